@@ -1,0 +1,13 @@
+// Console questions: the prompt as a free-form record, the answer read from one line.
+#pragma once
+#include <string>
+#include <string_view>
+
+// The answer's first `length` characters, blank-padded to `length`.
+std::string ask_text(std::string_view prompt, int length);
+// The answer read by the fixed layout Iw (blanks ignored, empty = 0, stop 64 on a bad character).
+int ask_integer(std::string_view prompt, int width);
+// y/Y gives true, n/N false; anything else writes "Incorrect input!" and asks again.
+bool ask_yes_no(std::string_view prompt);
+// A one-line free-form message on the console.
+void say(std::string_view text);

@@ -1,0 +1,28 @@
+// Test support: run a built program with scripted console answers in a folder of its own.
+#pragma once
+#include <string>
+#include <vector>
+
+struct run_result {
+    int exit_code = -1;     // exit status when the program exited normally
+    int signal = 0;         // the signal that ended it, 0 if none
+    bool timed_out = false;
+    std::string out;        // standard output
+    std::string err;        // standard error
+};
+
+// Runs SUITE_BIN_DIR/<program> in workdir with console_input on standard input.
+// env: extra "NAME=value" entries (e.g. "OMP_NUM_THREADS=2").
+run_result run_program(const std::string& bin_dir, const std::string& program, const std::string& workdir,
+                       const std::string& console_input, const std::vector<std::string>& env = {},
+                       int timeout_seconds = 120);
+
+// A new empty folder under the system's temporary folder.
+std::string make_temp_dir(const std::string& tag);
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& content);
+bool file_exists(const std::string& path);
+// Copies a fixture file into a folder (keeping its name, or as new_name).
+void copy_file(const std::string& from, const std::string& to);
+// Lines of a file with CR LF ends turned into "\n" (fails the test if any line lacks its CR).
+std::string crlf_to_lf(const std::string& text);
