@@ -1,0 +1,194 @@
+// Weighted least squares by orthogonal reduction: observations folded one at a time into
+// D and a unit upper-triangular R by square-root-free Givens rotations (AS 274).
+#include "least_squares.h"
+
+#include <cmath>
+
+namespace {
+
+// Position in r_upper of element (row, col) of R, row < col, both counted from 0.
+inline int r_index(const lsq_engine& e, int row, int col) { return e.row_start[row] + col - row - 1; }
+
+// Position of element (row, col), row < col, of a packed strict upper triangle of m columns.
+inline int packed_strict(int m, int row, int col) { return row * (2 * m - row - 1) / 2 + col - row - 1; }
+
+}  // namespace
+
+void lsq_start(lsq_engine& e, int predictors, bool fit_constant) {
+    const int k = predictors < 0 ? 0 : predictors + (fit_constant ? 1 : 0);
+    e.column_count = k;
+    e.observation_count = 0;
+    e.error_ss = 0.0;
+    e.row_multipliers.assign(k, 0.0);
+    e.r_upper.assign(static_cast<std::size_t>(k) * (k > 0 ? k - 1 : 0) / 2, 0.0);
+    e.projections.assign(k, 0.0);
+    e.tolerances.assign(k, 0.0);
+    e.residual_ss.assign(k, 0.0);
+    e.column_order.resize(k);
+    for (int i = 0; i < k; ++i) e.column_order[i] = fit_constant ? i : i + 1;
+    // Row i holds the elements of columns i+1 .. k-1; the last row holds none (its start
+    // is the end of the triangle).
+    e.row_start.resize(k);
+    int start = 0;
+    for (int i = 0; i < k; ++i) {
+        e.row_start[i] = start;
+        start += k - i - 1;
+    }
+    e.started = true;
+    e.tolerances_set = false;
+    e.residuals_set = false;
+}
+
+void lsq_include(lsq_engine& e, double weight, double* x, double y) {
+    const int k = e.column_count;
+    e.observation_count += 1;
+    e.residuals_set = false;
+    double w = weight;
+    int p = 0;
+    for (int i = 0; i < k; ++i) {
+        if (std::fabs(w) < lsq_zero_threshold) return;
+        const double xi = x[i];
+        if (std::fabs(xi) < lsq_zero_threshold) {
+            p += k - i - 1;
+            continue;
+        }
+        const double di = e.row_multipliers[i];
+        const double dpi = di + w * xi * xi;
+        const double cbar = di / dpi;
+        const double sbar = w * xi / dpi;
+        w = cbar * w;
+        e.row_multipliers[i] = dpi;
+        for (int j = i + 1; j < k; ++j) {
+            const double xk = x[j];
+            x[j] = xk - xi * e.r_upper[p];
+            e.r_upper[p] = cbar * e.r_upper[p] + sbar * xk;
+            ++p;
+        }
+        const double yk = y;
+        y = yk - xi * e.projections[i];
+        e.projections[i] = cbar * e.projections[i] + sbar * yk;
+    }
+    e.error_ss += w * y * y;
+}
+
+void lsq_set_tolerances(lsq_engine& e) {
+    const int k = e.column_count;
+    std::vector<double> s(k);
+    for (int i = 0; i < k; ++i) s[i] = std::sqrt(std::fabs(e.row_multipliers[i]));
+    for (int c = 0; c < k; ++c) {
+        double total = s[c];
+        for (int r = 0; r < c; ++r) total += std::fabs(e.r_upper[r_index(e, r, c)]) * s[r];
+        e.tolerances[c] = lsq_tolerance_factor * total;
+    }
+    e.tolerances_set = true;
+}
+
+void lsq_check_singular(lsq_engine& e, bool* dependent, int& fault) {
+    const int k = e.column_count;
+    std::vector<double> s(k);
+    for (int i = 0; i < k; ++i) s[i] = std::sqrt(std::fabs(e.row_multipliers[i]));
+    if (!e.tolerances_set) lsq_set_tolerances(e);
+    fault = 0;
+    std::vector<double> x(k);
+    for (int r = 0; r < k; ++r) {
+        dependent[r] = false;
+        if (s[r] > e.tolerances[r]) continue;
+        dependent[r] = true;
+        fault -= 1;
+        if (r < k - 1) {
+            // Move the information of the dropped column's row into the later rows.
+            for (int c = 0; c <= r; ++c) x[c] = 0.0;
+            for (int c = r + 1; c < k; ++c) {
+                double& element = e.r_upper[r_index(e, r, c)];
+                x[c] = element;
+                element = 0.0;
+            }
+            const double y = e.projections[r];
+            const double weight = e.row_multipliers[r];
+            e.row_multipliers[r] = 0.0;
+            e.projections[r] = 0.0;
+            lsq_include(e, weight, x.data(), y);
+            e.observation_count -= 1;
+        } else {
+            e.error_ss += e.row_multipliers[r] * e.projections[r] * e.projections[r];
+        }
+    }
+}
+
+void lsq_coefficients(lsq_engine& e, int m, double* coefficients, int& fault) {
+    fault = 0;
+    if (m < 1 || m > e.column_count) {
+        fault = 4;
+        return;
+    }
+    if (!e.tolerances_set) lsq_set_tolerances(e);
+    for (int i = m - 1; i >= 0; --i) {
+        if (std::sqrt(e.row_multipliers[i]) < e.tolerances[i]) {
+            coefficients[i] = 0.0;
+            e.row_multipliers[i] = 0.0;
+            fault = -(i + 1);
+            continue;
+        }
+        double b = e.projections[i];
+        for (int j = i + 1; j < m; ++j) b -= e.r_upper[r_index(e, i, j)] * coefficients[j];
+        coefficients[i] = b;
+    }
+}
+
+void lsq_residual_ss(lsq_engine& e) {
+    const int k = e.column_count;
+    if (k > 0) {
+        e.residual_ss[k - 1] = e.error_ss;
+        for (int i = k - 1; i >= 1; --i)
+            e.residual_ss[i - 1] = e.residual_ss[i] + e.row_multipliers[i] * e.projections[i] * e.projections[i];
+    }
+    e.residuals_set = true;
+}
+
+void lsq_covariance(lsq_engine& e, int m, double& residual_variance, double* covariance, int capacity,
+                    double* std_errors, int& fault) {
+    if (m < 1 || m > e.column_count) {
+        // Outside the model no rows can be inverted; report it like the coefficient solver.
+        fault = 4;
+        return;
+    }
+    if (capacity < m * (m + 1) / 2) {
+        fault = 1;
+        return;
+    }
+    fault = 0;
+    for (int row = 0; row < m; ++row)
+        if (std::fabs(e.row_multipliers[row]) < lsq_zero_threshold) fault = -(row + 1);
+    if (fault != 0) return;
+    if (e.observation_count <= m) {
+        fault = 2;
+        return;
+    }
+    if (!e.residuals_set) lsq_residual_ss(e);
+    residual_variance = e.residual_ss[m - 1] / (e.observation_count - m);
+
+    // Inverse of the unit-diagonal R of the first m columns, from the bottom up.
+    std::vector<double> inverse(static_cast<std::size_t>(m) * (m - 1) / 2, 0.0);
+    for (int i = m - 2; i >= 0; --i) {
+        for (int j = m - 1; j > i; --j) {
+            double total = e.r_upper[r_index(e, i, j)];
+            for (int l = i + 1; l < j; ++l) total += e.r_upper[r_index(e, i, l)] * inverse[packed_strict(m, l, j)];
+            inverse[packed_strict(m, i, j)] = -total;
+        }
+    }
+
+    int pos = 0;
+    for (int i = 0; i < m; ++i) {
+        for (int j = i; j < m; ++j) {
+            double total = i == j ? 1.0 / e.row_multipliers[j] : inverse[packed_strict(m, i, j)] / e.row_multipliers[j];
+            for (int l = j + 1; l < m; ++l)
+                total += inverse[packed_strict(m, i, l)] * inverse[packed_strict(m, j, l)] / e.row_multipliers[l];
+            covariance[pos++] = total * residual_variance;
+        }
+    }
+    pos = 0;
+    for (int i = 0; i < m; ++i) {
+        std_errors[i] = std::sqrt(covariance[pos]);
+        pos += m - i;
+    }
+}

@@ -1,0 +1,248 @@
+// The orthogonal-reduction least-squares engine against direct solutions and its edge cases.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "least_squares.h"
+
+namespace {
+
+// Weighted problem: rows of k values (the constant's 1 first when fitted), weights, responses.
+struct problem {
+    int k = 0;
+    std::vector<std::vector<double>> x;
+    std::vector<double> w, y;
+};
+
+problem random_problem(unsigned seed, int n, int predictors) {
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<double> u(-2.0, 2.0), weight(0.1, 3.0);
+    problem p;
+    p.k = predictors + 1;
+    for (int i = 0; i < n; ++i) {
+        std::vector<double> row{1.0};
+        for (int j = 0; j < predictors; ++j) row.push_back(u(gen));
+        double y = 0.7;
+        for (int j = 1; j <= predictors; ++j) y += j * 0.5 * row[j];
+        p.x.push_back(row);
+        p.w.push_back(weight(gen));
+        p.y.push_back(y + u(gen));
+    }
+    return p;
+}
+
+void fold(lsq_engine& e, const problem& p) {
+    lsq_start(e, p.k - 1, true);
+    for (std::size_t i = 0; i < p.x.size(); ++i) {
+        std::vector<double> row = p.x[i];
+        lsq_include(e, p.w[i], row.data(), p.y[i]);
+    }
+}
+
+// Direct weighted fit of the first m columns by the normal equations and Gauss-Jordan
+// elimination: the coefficients, the residual sum of squares and the inverse of X'WX.
+struct direct_fit {
+    std::vector<double> b;
+    double rss = 0.0;
+    std::vector<std::vector<double>> inverse;
+};
+
+direct_fit solve_direct(const problem& p, int m) {
+    std::vector<std::vector<double>> a(m, std::vector<double>(2 * m + 1, 0.0));
+    for (std::size_t i = 0; i < p.x.size(); ++i) {
+        for (int r = 0; r < m; ++r) {
+            for (int c = 0; c < m; ++c) a[r][c] += p.w[i] * p.x[i][r] * p.x[i][c];
+            a[r][2 * m] += p.w[i] * p.x[i][r] * p.y[i];
+        }
+    }
+    for (int r = 0; r < m; ++r) a[r][m + r] = 1.0;
+    for (int c = 0; c < m; ++c) {
+        int pivot = c;
+        for (int r = c + 1; r < m; ++r)
+            if (std::fabs(a[r][c]) > std::fabs(a[pivot][c])) pivot = r;
+        std::swap(a[c], a[pivot]);
+        const double d = a[c][c];
+        for (double& v : a[c]) v /= d;
+        for (int r = 0; r < m; ++r) {
+            if (r == c) continue;
+            const double f = a[r][c];
+            for (int j = 0; j <= 2 * m; ++j) a[r][j] -= f * a[c][j];
+        }
+    }
+    direct_fit f;
+    for (int r = 0; r < m; ++r) {
+        f.b.push_back(a[r][2 * m]);
+        f.inverse.emplace_back(a[r].begin() + m, a[r].begin() + 2 * m);
+    }
+    for (std::size_t i = 0; i < p.x.size(); ++i) {
+        double fitted = 0.0;
+        for (int c = 0; c < m; ++c) fitted += f.b[c] * p.x[i][c];
+        f.rss += p.w[i] * (p.y[i] - fitted) * (p.y[i] - fitted);
+    }
+    return f;
+}
+
+}  // namespace
+
+TEST(LeastSquares, RandomWeightedProblemMatchesTheNormalEquations) {
+    const problem p = random_problem(12345, 40, 4);
+    const int k = p.k, n = 40;
+    lsq_engine e;
+    fold(e, p);
+    EXPECT_EQ(e.observation_count, n);
+
+    std::vector<double> b(k);
+    int fault = -1;
+    lsq_coefficients(e, k, b.data(), fault);
+    EXPECT_EQ(fault, 0);
+    const direct_fit d = solve_direct(p, k);
+    for (int c = 0; c < k; ++c) EXPECT_NEAR(b[c], d.b[c], 1e-10) << c;
+
+    // Nested models: residual_ss(i) is the fit of the first i columns alone.
+    lsq_residual_ss(e);
+    for (int m = 1; m <= k; ++m) EXPECT_NEAR(e.residual_ss[m - 1], solve_direct(p, m).rss, 1e-9) << m;
+    EXPECT_NEAR(e.error_ss, d.rss, 1e-9);
+
+    double variance = 0.0;
+    std::vector<double> cov(k * (k + 1) / 2), se(k);
+    lsq_covariance(e, k, variance, cov.data(), static_cast<int>(cov.size()), se.data(), fault);
+    EXPECT_EQ(fault, 0);
+    EXPECT_NEAR(variance, d.rss / (n - k), 1e-11);
+    int pos = 0;
+    for (int i = 0; i < k; ++i) {
+        for (int j = i; j < k; ++j) EXPECT_NEAR(cov[pos++], variance * d.inverse[i][j], 1e-12) << i << "," << j;
+        EXPECT_NEAR(se[i], std::sqrt(variance * d.inverse[i][i]), 1e-12) << i;
+    }
+}
+
+TEST(LeastSquares, PointsOnALineGiveItsInterceptAndSlope) {
+    lsq_engine e;
+    lsq_start(e, 1, true);
+    for (double t : {0.0, 1.0, 2.5, 4.0, 7.0}) {
+        double row[2] = {1.0, t};
+        lsq_include(e, 1.0, row, 3.0 - 0.5 * t);
+    }
+    double b[2];
+    int fault = -1;
+    lsq_coefficients(e, 2, b, fault);
+    EXPECT_EQ(fault, 0);
+    EXPECT_NEAR(b[0], 3.0, 1e-13);
+    EXPECT_NEAR(b[1], -0.5, 1e-13);
+    EXPECT_NEAR(e.error_ss, 0.0, 1e-25);
+    EXPECT_EQ(e.column_order, (std::vector<int>{0, 1}));
+}
+
+TEST(LeastSquares, ZeroWeightAndZeroRowLeaveTheFactorisationAlone) {
+    const problem p = random_problem(7, 6, 2);
+    lsq_engine e;
+    fold(e, p);
+    const lsq_engine before = e;
+
+    double row[3] = {1.0, 2.0, -1.0};
+    lsq_include(e, 0.0, row, 5.0);
+    EXPECT_EQ(e.observation_count, before.observation_count + 1);
+    EXPECT_EQ(e.row_multipliers, before.row_multipliers);
+    EXPECT_EQ(e.r_upper, before.r_upper);
+    EXPECT_EQ(e.projections, before.projections);
+    EXPECT_EQ(e.error_ss, before.error_ss);
+
+    double zero[3] = {0.0, 0.0, 0.0};
+    lsq_include(e, 2.0, zero, 3.0);
+    EXPECT_EQ(e.observation_count, before.observation_count + 2);
+    EXPECT_EQ(e.row_multipliers, before.row_multipliers);
+    EXPECT_EQ(e.r_upper, before.r_upper);
+    EXPECT_EQ(e.projections, before.projections);
+    EXPECT_DOUBLE_EQ(e.error_ss, before.error_ss + 2.0 * 9.0);
+}
+
+TEST(LeastSquares, IdenticalColumnsGetAZeroCoefficient) {
+    lsq_engine e;
+    lsq_start(e, 2, false);
+    EXPECT_EQ(e.column_order, (std::vector<int>{1, 2}));
+    const double t[4] = {1.0, 2.0, 3.0, 5.0};
+    for (double v : t) {
+        double row[2] = {v, v};
+        lsq_include(e, 1.0, row, 2.0 * v + (v == 3.0 ? 0.1 : 0.0));
+    }
+    double b[2] = {-1, -1};
+    int fault = 0;
+    lsq_coefficients(e, 2, b, fault);
+    EXPECT_EQ(fault, -2);
+    EXPECT_EQ(b[1], 0.0);
+    // Column 1 alone: b = sum(x y) / sum(x x) = (2*39 + 0.3) / 39.
+    EXPECT_NEAR(b[0], (78.0 + 0.3) / 39.0, 1e-13);
+
+    double variance = 0.0, cov[3], se[2];
+    lsq_covariance(e, 2, variance, cov, 3, se, fault);
+    EXPECT_EQ(fault, -2);
+}
+
+TEST(LeastSquares, SingularityCheckRemovesADependentColumn) {
+    // Column 4 = column 2 + column 3: after the check the other columns fit as if it were absent.
+    problem p = random_problem(99, 20, 3);
+    for (auto& row : p.x) row[3] = row[1] + row[2];
+    lsq_engine e;
+    fold(e, p);
+    bool dependent[4];
+    int fault = 0;
+    lsq_check_singular(e, dependent, fault);
+    EXPECT_EQ(fault, -1);
+    EXPECT_FALSE(dependent[0]);
+    EXPECT_FALSE(dependent[1]);
+    EXPECT_FALSE(dependent[2]);
+    EXPECT_TRUE(dependent[3]);
+    EXPECT_EQ(e.observation_count, 20);
+
+    double b[4];
+    lsq_coefficients(e, 4, b, fault);
+    EXPECT_EQ(fault, -4);
+    EXPECT_EQ(b[3], 0.0);
+    const direct_fit d = solve_direct(p, 3);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(b[c], d.b[c], 1e-10) << c;
+    lsq_residual_ss(e);
+    EXPECT_NEAR(e.residual_ss[3], d.rss, 1e-9);
+}
+
+TEST(LeastSquares, FaultsOfCoefficientsAndCovariance) {
+    lsq_engine e;
+    lsq_start(e, 1, true);
+    for (double t : {1.0, 2.0}) {
+        double row[2] = {1.0, t};
+        lsq_include(e, 1.0, row, t);
+    }
+    double b[2];
+    int fault = 0;
+    for (int m : {0, 3}) {
+        lsq_coefficients(e, m, b, fault);
+        EXPECT_EQ(fault, 4) << m;
+    }
+    double variance = 0.0, cov[3], se[2];
+    lsq_covariance(e, 2, variance, cov, 2, se, fault);  // room for 2 of the 3 packed values
+    EXPECT_EQ(fault, 1);
+    lsq_covariance(e, 2, variance, cov, 3, se, fault);  // two observations, two coefficients
+    EXPECT_EQ(fault, 2);
+    lsq_covariance(e, 3, variance, cov, 6, se, fault);  // more columns than the model has
+    EXPECT_EQ(fault, 4);
+}
+
+TEST(LeastSquares, EnginesOnSeveralThreadsAgreeWithOneThread) {
+    std::vector<problem> problems;
+    for (unsigned s = 0; s < 4; ++s) problems.push_back(random_problem(100 + s, 30, 3));
+    auto solve = [](const problem& p, std::vector<double>& b) {
+        lsq_engine e;
+        for (int repeat = 0; repeat < 200; ++repeat) {
+            fold(e, p);
+            int fault = 0;
+            lsq_coefficients(e, p.k, b.data(), fault);
+        }
+    };
+    std::vector<std::vector<double>> serial(4, std::vector<double>(4)), parallel = serial;
+    for (int i = 0; i < 4; ++i) solve(problems[i], serial[i]);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i) threads.emplace_back(solve, std::cref(problems[i]), std::ref(parallel[i]));
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(serial, parallel);
+}
