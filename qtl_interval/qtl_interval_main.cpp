@@ -1,0 +1,73 @@
+// qtl_interval: QTL genotype probabilities along one linkage group and interval mapping of every trait.
+#include <new>
+#include <string>
+#include <vector>
+
+#include "console.h"
+#include "free_form.h"
+#include "interval_output.h"
+#include "qtl_files.h"
+#include "qtl_scan.h"
+#include "snp_prob.h"
+#include "stop.h"
+#include "text_files.h"
+
+int main() {
+    const std::string stem_a = ask_text("Input file name (.maploc),max 12 characters", 12);
+    const std::string stem_b = ask_text("Input trait file name (.qua),max 12 characters", 12);
+
+    in_file* marker_in = open_input(3, file_name(stem_a, ".maploc"));
+    in_file* trait_in = open_input(5, file_name(stem_b, ".qua"));
+    out_file* results = open_output(7, file_name(stem_a, "_") + file_name(stem_b, "Lodprof.out"));
+    out_file* probability_out = open_output(8, file_name(stem_a, ".rc5"));
+    out_file* model_out = open_output(9, file_name(stem_a, "_") + file_name(stem_b, ".qmm"));
+    out_file* console = console_output();
+
+    const qtl_genotype_tables tables = make_qtl_genotype_tables();
+
+    const mapped_genotypes markers = read_mapped_genotype_file(marker_in);
+    check_map_order(markers, marker_in->unit, marker_in->path);
+    const int ni = markers.individual_count, nm = markers.marker_count;
+    write_marker_echo(results, markers, true);
+
+    const trait_data traits = read_trait_file(trait_in, 20, ni);
+    note_extra_trait_groups(trait_in, traits.trait_count, ni);
+    write_trait_echo(results, traits);
+
+    const hmm_map map = prepare_hmm_map(markers.position, recombination_fractions(markers.position));
+    write_marker_echo(results, markers, false);
+
+    std::vector<int> dosages(static_cast<std::size_t>(nm) * qtl_genotype_count);
+    for (int m = 0; m < nm; ++m) {
+        int* d = &dosages[static_cast<std::size_t>(m) * qtl_genotype_count];
+        marker_genotype_dosages(markers.phase[m], tables, d);
+        write_marker_genotype_table(probability_out, m + 1, markers.phase[m], d);
+    }
+
+    genotype_grid grid;
+    grid.individual_count = ni;
+    grid.last_position = map.last_grid_position;
+    try {
+        grid.probability.assign(static_cast<std::size_t>(ni) * grid.individual_stride(), 0.0);
+    } catch (const std::bad_alloc&) {
+        stop_out_of_memory();
+    }
+    const record_layout compatibility_record = compatibility_layout(nm);
+    std::vector<unsigned char> compatibility(static_cast<std::size_t>(nm) * qtl_genotype_count);
+    hmm_workspace work;
+    for (int i = 0; i < ni; ++i) {
+        write_free(probability_out, "Individual", i + 1);
+        write_free(console, "Individual", i + 1);
+        compatibility_table(nm, markers.scores.data() + i, ni, dosages.data(), compatibility.data());
+        write_compatibility_records(probability_out, compatibility_record, tables, nm, compatibility.data());
+        double* probabilities = grid.probability.data() + static_cast<std::size_t>(i) * grid.individual_stride();
+        genotype_probabilities(map, tables, compatibility.data(), work, probabilities);
+        write_probability_block(probability_out, grid.last_position, probabilities);
+    }
+    write_average_weights(probability_out, grid);
+
+    write_free(console, "Start QTL analysis - call SNPprob");
+    SNPprob(grid, tables, traits, results, model_out, console);
+    close_all();
+    return 0;
+}

@@ -1,0 +1,149 @@
+// Weighted regression of a trait on the parental homologues at one position, with its mixture
+// log-likelihood and LOD against the model without QTL.
+#include "weighted_regression.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double two_pi = 6.283185307179586;
+constexpr double log10_e = 0.4342944819032518;
+// Homologue columns of the model (homologues 1 and 5 are the references).
+constexpr int model_homologue[6] = {1, 2, 3, 5, 6, 7};   // 0-based: M2 M3 M4 M6 M7 M8
+
+// ln of sum over the rows [begin, end) of weight * normal density(y - mean; variance), the
+// individual's mixture likelihood. Falls back to the log domain when the plain sum underflows
+// (an individual far from every fitted mean) or overflows (a tiny variance).
+double log_mixture(const regression_workspace& w, std::size_t begin, std::size_t end, double y,
+                   double variance, const double* mean_of_genotype) {
+    const double root = std::sqrt(two_pi * variance);
+    double sum = 0.0;
+    for (std::size_t r = begin; r < end; ++r) {
+        double d = y - mean_of_genotype[w.row_genotype[r]];
+        sum += w.row_weight[r] * (std::exp(-(d * d) / (2.0 * variance)) / root);
+    }
+    if (sum > 0.0 && std::isfinite(sum)) return std::log(sum);
+    double top = -HUGE_VAL;
+    for (std::size_t r = begin; r < end; ++r) {
+        double d = y - mean_of_genotype[w.row_genotype[r]];
+        top = std::max(top, -(d * d) / (2.0 * variance));
+    }
+    double scaled = 0.0;
+    for (std::size_t r = begin; r < end; ++r) {
+        double d = y - mean_of_genotype[w.row_genotype[r]];
+        scaled += w.row_weight[r] * std::exp(-(d * d) / (2.0 * variance) - top);
+    }
+    return std::log(scaled) + top - std::log(root);
+}
+
+// Sum over individuals of log_mixture; rows are grouped by individual in row order.
+double log_likelihood(const regression_workspace& w, const double* values, double variance,
+                      const double* mean_of_genotype) {
+    double total = 0.0;
+    const std::size_t n = w.row_weight.size();
+    std::size_t begin = 0;
+    while (begin < n) {
+        std::size_t end = begin;
+        const int i = w.row_individual[begin];
+        while (end < n && w.row_individual[end] == i) ++end;
+        total += log_mixture(w, begin, end, values[i], variance, mean_of_genotype);
+        begin = end;
+    }
+    return total;
+}
+
+}  // namespace
+
+bool is_missing_trait(double value) { return std::round(value) == -99.0; }
+
+regression_fit weighted_regression(int individual_count, const double* probabilities,
+                                   std::ptrdiff_t individual_stride, const double* values,
+                                   const qtl_genotype_tables& tables, regression_workspace& work) {
+    constexpr int G = qtl_genotype_count;
+    regression_fit fit;
+
+    // Rows of positive weight, individual-major.
+    work.row_genotype.clear();
+    work.row_individual.clear();
+    work.row_weight.clear();
+    double W = 0.0;
+    for (int i = 0; i < individual_count; ++i) {
+        if (is_missing_trait(values[i])) continue;
+        const double* p = probabilities + i * individual_stride;
+        for (int g = 0; g < G; ++g) {
+            if (!(p[g] > 0.0)) continue;
+            work.row_genotype.push_back(g);
+            work.row_individual.push_back(i);
+            work.row_weight.push_back(p[g]);
+            W += p[g];
+        }
+    }
+    fit.total_weight = W;
+    // W adds up probabilities that sum to the number of individuals with a value; rounding
+    // keeps a sum that lands just below a whole number from losing an individual.
+    const long long observations = std::llround(W);
+    if (observations <= 7) return fit;   // too few individuals to estimate seven coefficients
+    fit.fitted = true;
+    const std::size_t n = work.row_weight.size();
+
+    // Full model: constant and homologues 2, 3, 4, 6, 7, 8.
+    lsq_engine& e = work.full;
+    lsq_start(e, 6, true);
+    double x[7];
+    for (std::size_t r = 0; r < n; ++r) {
+        const double* ind = tables.indicator[work.row_genotype[r]];
+        x[0] = 1.0;
+        for (int j = 0; j < 6; ++j) x[j + 1] = ind[model_homologue[j]];
+        lsq_include(e, work.row_weight[r], x, values[work.row_individual[r]]);
+    }
+    e.observation_count = static_cast<int>(observations);
+    bool dependent[7];
+    int fault = 0;
+    lsq_check_singular(e, dependent, fault);
+    for (int j = 0; j < 6; ++j) fit.dependent[j] = dependent[j + 1];
+    lsq_coefficients(e, 7, fit.coefficient, fault);
+    lsq_residual_ss(e);
+    const double rss1 = e.residual_ss[6];
+    const double rms = rss1 / (W - 7.0);
+    double residual_variance = 0.0, covariance[28], std_error[7];
+    lsq_covariance(e, 7, residual_variance, covariance, 28, std_error, fault);
+    if (fault == 0)
+        for (int j = 0; j < 7; ++j) fit.std_error[j] = std_error[j];
+    fit.error_mean_square = rms;
+
+    // Null model: the constant alone.
+    lsq_engine& z = work.null;
+    lsq_start(z, 0, true);
+    for (std::size_t r = 0; r < n; ++r) {
+        double one = 1.0;
+        lsq_include(z, work.row_weight[r], &one, values[work.row_individual[r]]);
+    }
+    z.observation_count = static_cast<int>(observations);
+    double m0 = 0.0;
+    lsq_coefficients(z, 1, &m0, fault);
+    lsq_residual_ss(z);
+    const double rss0 = z.residual_ss[0];
+    const double rms0 = rss0 / (W - 1.0);
+
+    fit.percent_variance = rms0 > 0.0 ? std::max(0.0, 100.0 * (1.0 - rms / rms0)) : 0.0;
+    if (!(rms > 0.0) || !(rms0 > 0.0)) {
+        // No variation left to explain (a constant trait, or an exact fit): the likelihoods
+        // are undefined, so the fit shows no evidence and never wins a position.
+        fit.log_likelihood = -HUGE_VAL;
+        fit.lod = 0.0;
+        return fit;
+    }
+    double mean_of_genotype[G], null_mean[G];
+    for (int g = 0; g < G; ++g) {
+        double mu = fit.coefficient[0];
+        for (int j = 0; j < 6; ++j) mu += fit.coefficient[j + 1] * tables.indicator[g][model_homologue[j]];
+        mean_of_genotype[g] = mu;
+        null_mean[g] = m0;
+    }
+    const double ln_l1 = log_likelihood(work, values, rms, mean_of_genotype);
+    const double ln_l0 = log_likelihood(work, values, rms0, null_mean);
+    fit.log_likelihood = ln_l1;
+    fit.lod = (ln_l1 - ln_l0) * log10_e;
+    return fit;
+}
