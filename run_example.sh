@@ -1,0 +1,157 @@
+#!/usr/bin/env bash
+# Builds the suite if needed and runs the whole pipeline on the example family of examples/,
+# in the order a user would, with scripted console answers. Every output (and each program's
+# console text, <program>.console.txt) lands in out/; a short summary ends the run.
+#
+# Environment (all optional): BUILD_DIR (default build), OUT_DIR (default out),
+# NO_BUILD=1 to use the programs as they are, PERMUTATIONS (default 200 per trait).
+set -uo pipefail
+cd "$(dirname "$0")"
+root=$(pwd)
+build=${BUILD_DIR:-build}
+out=${OUT_DIR:-out}
+permutations=${PERMUTATIONS:-200}
+bin="$root/$build/bin"
+[[ $build = /* ]] && bin="$build/bin"
+
+# ---- build ----
+if [[ ${NO_BUILD:-0} != 1 ]]; then
+    echo "Building the suite in $build/ ..."
+    if ! { cmake -S . -B "$build" && cmake --build "$build" -j "$(nproc)"; } >/tmp/run_example_build.$$.log 2>&1; then
+        echo "  the build failed (log: /tmp/run_example_build.$$.log); running the programs that exist"
+    else
+        rm -f /tmp/run_example_build.$$.log
+    fi
+fi
+
+# ---- inputs ----
+# The programs take short file-name stems (12 characters for most of them, and the model
+# programs read "<map stem>_<trait stem>.qmm"), so the QTL half of the pipeline works on copies
+# named chr1.* and traits.qua. dosage_grouping and dosage_segregation both write <stem>.out, so
+# the latter reads a copy named example_seg.loc.
+rm -rf "$out"
+mkdir -p "$out"
+cp examples/example.SNPloc examples/example.loc "$out"/
+cp examples/example.loc "$out"/example_seg.loc
+cp examples/example_chr1.SNPloc "$out"/chr1.SNPloc
+cp examples/example_chr1.map "$out"/chr1.map
+cp examples/example.qua "$out"/traits.qua
+trait_count=$(head -n 1 examples/example.qua | tr -d '\r ')
+
+failed=0
+declare -A status
+
+# run_step <label> <program> <console answers>: runs the program in $out with the answers on
+# standard input, its console text going to $out/<label>.console.txt.
+run_step() {
+    local label=$1 program=$2 answers=$3
+    if [[ ! -x $bin/$program ]]; then
+        printf '  %-22s not built yet: skipped\n' "$label"
+        status[$label]=skipped
+        return 1
+    fi
+    local start end rc
+    start=$(date +%s.%N)
+    (cd "$out" && printf '%s' "$answers" | timeout 600 "$bin/$program" >"$label.console.txt" 2>&1)
+    rc=$?
+    end=$(date +%s.%N)
+    if [[ $rc -eq 0 ]]; then
+        printf '  %-22s done in %5.1f s\n' "$label" "$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')"
+        status[$label]=ok
+        return 0
+    fi
+    printf '  %-22s FAILED (exit %d): see %s/%s.console.txt\n' "$label" "$rc" "$out" "$label"
+    status[$label]=failed
+    failed=1
+    return 1
+}
+
+echo "Running the pipeline on examples/ into $out/ ..."
+# stem; full output? no; exclude duplicate markers? yes
+run_step snp_pairwise snp_pairwise $'example\nn\ny\n'
+# stem; number of groups: the two simulated chromosomes
+run_step snp_grouping snp_grouping $'example\n2\n'
+run_step snp_distance snp_distance $'example\n'
+run_step dosage_grouping dosage_grouping $'example\n'
+run_step dosage_segregation dosage_segregation $'example_seg\n'
+# map and scores of chromosome 1, traits
+run_step qtl_prepare qtl_prepare $'chr1\ntraits\n'
+run_step qtl_interval qtl_interval $'chr1\ntraits\n'
+for ((t = 1; t <= trait_count; t++)); do
+    # trait, number of permutations, seed
+    run_step "qtl_permutation_T$t" qtl_permutation "chr1"$'\n'"traits"$'\n'"$t"$'\n'"$permutations"$'\n'"$((1000 + t))"$'\n'
+done
+# every trait in turn, answering y to "another trait?" until the last
+answers=$'chr1_traits\n'
+for ((t = 1; t <= trait_count; t++)); do
+    answers+="$t"$'\n'
+    if ((t < trait_count)); then answers+=$'y\n'; else answers+=$'n\n'; fi
+done
+run_step qtl_models qtl_models "$answers"
+# trait 1 with homologues 2 and 7, the homologues that carry the simulated QTL
+run_step qtl_allele_pair qtl_allele_pair $'chr1_traits\n1\n2\n7\n'
+
+# ---- summary ----
+trim() { sed -e 's/^ *//' -e 's/ *$//'; }
+
+echo
+echo "Summary (outputs in $out/)"
+truth=$(awk -F'\t' 'NR == 2 { printf "%s on chromosome %s at %s cM, homologues %s", $3, $4, $5, $7 }' \
+    examples/example_truth_qtl.tsv)
+echo "  simulated QTL: $truth"
+
+if [[ ${status[snp_grouping]:-} = ok ]]; then
+    # markers of each simulated chromosome (name prefix cK_) per linkage group found
+    awk '/Final grouping/ { on = 1; next }
+         on && NF >= 3 { split($2, p, "_"); n[p[1] " in group " $3]++ }
+         END { for (k in n) printf "%s %d\n", k, n[k] }' "$out/example.SNPchi" | sort |
+        awk '{ printf "  snp_grouping: %d markers of chromosome %s in group %s\n", $5, substr($1, 2), $4 }'
+fi
+
+results="$out/chr1_traitsLodprof.out"
+for ((t = 1; t <= trait_count; t++)); do
+    line="  trait $t:"
+    if [[ ${status[qtl_interval]:-} = ok && -f $results ]]; then
+        # the best-fit table follows its column header ("  Id ..."), one record per trait;
+        # columns: name 7-26, position 29-33, %var 99-105, LOD 112-118
+        record=$(awk -v t="$t" 'substr($0, 1, 4) == "  Id" { on = 1; next }
+                                on && substr($0, 1, 4) + 0 == t { print; exit }' "$results" | tr -d '\r')
+        name=$(echo "${record:6:20}" | trim)
+        pos=$(echo "${record:28:5}" | trim)
+        var=$(echo "${record:98:7}" | trim)
+        lod=$(echo "${record:111:7}" | trim)
+        line+=" $name best position $pos cM, LOD $lod ($var% of the variance)"
+    else
+        line+=" no interval-mapping result"
+    fi
+    perm="$out/qtl_permutation_T$t.console.txt"
+    if [[ ${status[qtl_permutation_T$t]:-} = ok ]]; then
+        # the maxima follow the line "lod"; the 95% threshold is the 95th percentile of them
+        threshold=$(awk '$1 == "lod" { on = 1; next } on && NF == 1 { print $1 }' "$perm" | sort -g |
+            awk '{ v[NR] = $1 } END { if (NR == 0) { print "n/a"; exit }
+                                      k = int(0.95 * NR); if (k < 0.95 * NR) k++; print v[k] }')
+        line+="; 95% permutation threshold $threshold ($permutations permutations)"
+    else
+        line+="; no permutation threshold"
+    fi
+    echo "$line"
+done
+
+models="$out/chr1_traitsqmm.out"
+if [[ ${status[qtl_models]:-} = ok && -f $models ]]; then
+    # the first row under "Model     Adj R^2   SIC" of each trait's display list
+    tr -d '\r' <"$models" | awk '/For display/ { name = substr($0, 15); gsub(/ +$/, "", name) }
+        /Model     Adj R\^2   SIC/ { getline; printf "  best simple model for %s: %s (adjusted R2 %s%%, SIC %s)\n",
+                                       name, substr($0, 1, 8), $(NF - 1), $NF }' | sed 's/ \{2,\}(/ (/'
+fi
+pair="$out/chr1_traitsqmm_add.out"
+if [[ ${status[qtl_allele_pair]:-} = ok && -f $pair ]]; then
+    tr -d '\r' <"$pair" | awk '/Model     Adj R\^2   SIC/ { getline
+        printf "  allele-pair model of trait 1: %s (adjusted R2 %s%%, SIC %s)\n", substr($0, 1, 8), $(NF - 1), $NF }' |
+        sed 's/ \{2,\}(/ (/'
+fi
+
+skipped=0
+for k in "${!status[@]}"; do [[ ${status[$k]} = skipped ]] && skipped=$((skipped + 1)); done
+((skipped > 0)) && echo "  ($skipped step(s) skipped because their program is not built yet)"
+exit $failed
