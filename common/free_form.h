@@ -11,8 +11,12 @@ struct free_writer {
     char line[96];
     int used = 0;          // columns used on the current line
     int last_kind = 0;     // 0 none, 1 number, 2 text
+    std::string text;      // finished lines of a console record, or of a record built in memory
+    bool crlf = true;      // line end of the lines collected in `text`
 };
 free_writer free_begin(out_file* out);
+// A record built in memory (lines ended by CR LF) instead of written: free_end leaves it in w.text.
+free_writer free_begin_text();
 void free_text(free_writer& w, std::string_view text);   // at its declared (= given) length
 void free_int(free_writer& w, long long value);
 void free_real(free_writer& w, double value);
@@ -36,6 +40,15 @@ void write_free(out_file* out, const Items&... items) {
     free_end(w);
 }
 
+// The same record in memory, lines ended by CR LF: format_free(dst, "Locus ", 12);
+template <typename... Items>
+void format_free(std::string& dst, const Items&... items) {
+    free_writer w = free_begin_text();
+    (free_detail::put(w, items), ...);
+    free_end(w);
+    dst += w.text;
+}
+
 // ---- reading ----
 struct free_reader {
     in_file* in;
@@ -46,6 +59,8 @@ struct free_reader {
     std::string repeat_item;      // the c of r*c (empty: r null items)
     bool repeat_null = false;
     std::string_view item;        // last item taken (for error messages)
+    bool after_comma = true;      // a comma now gives a null item (start of the read, or after a comma)
+    std::string quoted;           // a quoted text item with its doubled quotes undone
 };
 // Starts a read on a new line.
 free_reader read_begin(in_file* in);

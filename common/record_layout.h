@@ -25,6 +25,8 @@ struct record_layout {
     std::vector<layout_code> codes;   // flattened, groups marked by begin/end
     int reuse_from = 0;               // index where the layout restarts when values remain
     int value_codes = 0;              // number of value-consuming codes (groups expanded)
+    std::vector<layout_code> flat;    // the codes with every group repeated out (no group marks)
+    int flat_reuse = 0;               // index in flat where the layout restarts
 };
 
 // Parses a layout; a malformed layout is a programming error (aborts with a message).

@@ -1,5 +1,6 @@
 // Stop messages: one line on standard error, every output file completed, nonzero exit.
 #pragma once
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,14 @@ const char* stop_text(int code);
 
 // A stop with a message of the program's own (one line, written as given).
 [[noreturn]] void stop_with_message(std::string_view message);
+
+// The whole message line of stop_io, without its line end.
+std::string stop_message(int code, int unit, const std::string& path, std::string_view detail = {});
+
+// Builds with SUITE_STOP_THROWS (fuzzing) throw this instead of exiting; what() is the message line.
+struct stop_exception : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 // The absolute form of a file name, for stop messages (the name itself when it cannot be resolved).
 std::string full_path(const std::string& name);

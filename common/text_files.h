@@ -45,8 +45,16 @@ bool read_line(in_file* in, std::string_view& line);
 void end_record(out_file* out);
 // Writes out everything pending (stop 38 on failure).
 void flush_output(out_file* out);
+// Writes out the pending bytes once they fill a block (records already carry their line ends).
+void flush_if_large(out_file* out);
 // Completes and closes one file and forgets it.
 void close_output(out_file* out);
 void close_input(in_file* in);
-// Completes and closes every connected file; called at the end of a run and by every stop.
+// Completes and closes every connected file; called at the end of a run (also registered to
+// run at exit) and by every stop.
 void close_all();
+// The stop's version: writes out what every file holds and closes it, ignoring failures.
+void close_all_after_stop();
+// Writes text to standard output in one piece (whole console records from several threads
+// never interleave).
+void write_console(std::string_view text);

@@ -1,0 +1,53 @@
+// Console questions: the prompt as a one-item free-form record, the answer taken from one line.
+#include "console.h"
+
+#include "free_form.h"
+#include "stop.h"
+#include "text_files.h"
+#include "text_input.h"
+
+namespace {
+
+// One answer line; closed console input stops the run (message 24 on unit 5).
+std::string_view answer_line() {
+    in_file* in = console_input();
+    std::string_view line;
+    if (!read_line(in, line)) stop_at_end_of_file(in);
+    return line;
+}
+
+}  // namespace
+
+std::string ask_text(std::string_view prompt, int length) {
+    say(prompt);
+    const std::string_view line = answer_line();
+    const std::size_t n = length > 0 ? static_cast<std::size_t>(length) : 0;
+    std::string value(line.substr(0, n));
+    value.append(n - value.size(), ' ');
+    return value;
+}
+
+int ask_integer(std::string_view prompt, int width) {
+    say(prompt);
+    const std::string_view line = answer_line();
+    const std::string_view field = line.substr(0, width > 0 ? static_cast<std::size_t>(width) : 0);
+    int value = 0;
+    if (!parse_field_integer(field, value)) {
+        const in_file* in = console_input();
+        stop_io(stop_conversion_error, in->unit, in->path, item_detail(in, field));
+    }
+    return value;
+}
+
+bool ask_yes_no(std::string_view prompt) {
+    for (;;) {
+        say(prompt);
+        const std::string_view line = answer_line();
+        const char c = line.empty() ? ' ' : line.front();
+        if (c == 'y' || c == 'Y') return true;
+        if (c == 'n' || c == 'N') return false;
+        say("Incorrect input!");
+    }
+}
+
+void say(std::string_view text) { write_free(console_output(), text); }
