@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 #include <vector>
+#include "record_layout.h"
 #include "text_files.h"
 
 inline constexpr double missing_trait_value = -99.0;
@@ -37,6 +38,12 @@ void write_mapped_genotype_header(out_file* out, int individual_count, int marke
 // name: 30 characters; scores: individual_count dosages.
 void write_mapped_genotype_marker(out_file* out, const std::string& name, double position,
                                   const std::array<int, 8>& phase, const int* scores, int individual_count);
+// The marker record layout for individual_count dosages, to be parsed once per file and
+// passed to the overload below (the one above builds it on every call).
+record_layout mapped_genotype_layout(int individual_count);
+void write_mapped_genotype_marker(out_file* out, const record_layout& layout, const std::string& name,
+                                  double position, const std::array<int, 8>& phase, const int* scores,
+                                  int individual_count);
 mapped_genotypes read_mapped_genotype_file(in_file* in);
 
 // QTL model input: the mean of every trait for each of the 36 QTL genotypes.
