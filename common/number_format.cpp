@@ -39,28 +39,14 @@ int unsigned_digits(char* out, std::uint64_t n) {
     return k;
 }
 
-constexpr double powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+constexpr double powers_of_ten[16] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                     1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 constexpr double two_to_52 = 4503599627370496.0;
 
 // The digits of |value| rounded to `decimals` places, without the point: the integer
-// round(|value| * 10^decimals) written out. Exact, ties to even. Returns the digit count.
-// `out` must hold at least 330 + decimals characters.
+// round(|value| * 10^decimals) written out, leading zeros removed. glibc prints the exact
+// binary value correctly rounded with ties to even. `out` must hold 330 + decimals characters.
 int rounded_fixed_digits(char* out, int decimals, double magnitude) {
-    if (decimals <= 15) {
-        const double scale = powers_of_ten[decimals];
-        const double p = magnitude * scale;
-        if (p < two_to_52) {
-            // p + e is the exact product; decide the rounding of it exactly.
-            const double e = std::fma(magnitude, scale, -p);
-            const double whole = std::floor(p);
-            const double t = (p - whole) - 0.5;  // exact whenever it can matter
-            auto n = static_cast<std::uint64_t>(whole);
-            if (t > -e || (t == -e && (n & 1u) != 0)) ++n;
-            return unsigned_digits(out, n);
-        }
-    }
-    // glibc prints the exact binary value correctly rounded, ties to even.
     static thread_local char buffer[1200];
     const int len = std::snprintf(buffer, sizeof buffer, "%.*f", decimals, magnitude);
     int k = 0;
@@ -93,9 +79,58 @@ void rounded_significant(double magnitude, int digits, char* out, int& exponent)
     exponent = std::atoi(c + 1) + 1;
 }
 
+constexpr std::uint64_t integer_powers_of_ten[] = {1ull,
+                                                   10ull,
+                                                   100ull,
+                                                   1000ull,
+                                                   10000ull,
+                                                   100000ull,
+                                                   1000000ull,
+                                                   10000000ull,
+                                                   100000000ull,
+                                                   1000000000ull,
+                                                   10000000000ull,
+                                                   100000000000ull,
+                                                   1000000000000ull,
+                                                   10000000000000ull,
+                                                   100000000000000ull,
+                                                   1000000000000000ull};
+
+// Writes n right-aligned ending at `end`, most significant digit first; returns the new start.
+inline char* digits_backwards(char* end, std::uint64_t n) {
+    do {
+        *--end = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    return end;
+}
+
+// Number of decimal digits of n < 10^16 (1 for zero).
+inline int digit_count(std::uint64_t n) {
+    int k = 1;
+    while (k < 16 && n >= integer_powers_of_ten[k]) ++k;
+    return k;
+}
+
+// The rounding error of p = a * b: a * b - p exactly (no overflow or underflow assumed).
+inline double exact_product_error(double a, double b, double p) {
+#ifdef __FMA__
+    return __builtin_fma(a, b, -p);
+#else
+    return std::fma(a, b, -p);
+#endif
+}
+
 }  // namespace
 
 int format_integer(char* dst, int width, int min_digits, long long value) {
+    // the common case: a non-negative number that fits, at most one forced digit
+    if (value >= 0 && min_digits <= 1 && width >= 1 && width <= 15 &&
+        static_cast<std::uint64_t>(value) < integer_powers_of_ten[width]) {
+        char* start = digits_backwards(dst + width, static_cast<std::uint64_t>(value));
+        while (start > dst) *--start = ' ';
+        return width;
+    }
     char text[32];
     int len = 0;
     const bool negative = value < 0;
@@ -125,6 +160,44 @@ int format_fixed(char* dst, int width, int decimals, double value) {
         return width;
     }
     const double magnitude = std::fabs(value);
+    const bool negative = value < 0.0;
+    if (decimals <= 15 && decimals >= 0) {
+        const double scale = powers_of_ten[decimals];
+        const double p = magnitude * scale;
+        if (p < two_to_52) {
+            // p + e is the exact product; the rounding is decided on it exactly
+            const double e = exact_product_error(magnitude, scale, p);
+            auto n = static_cast<std::uint64_t>(p);  // p >= 0: truncation is the floor
+            const double t = (p - static_cast<double>(n)) - 0.5;
+            if (t > -e || (t == -e && (n & 1u) != 0)) ++n;
+            const int all_digits = digit_count(n);
+            const int int_digits = all_digits > decimals ? all_digits - decimals : 0;
+            int len = (negative ? 1 : 0) + (int_digits > 0 ? int_digits : 1) + 1 + decimals;
+            bool leading_zero = int_digits == 0;
+            if (len > width && leading_zero) {
+                leading_zero = false;
+                --len;
+            }
+            if (len > width) {
+                fill_stars(dst, width);
+                return width;
+            }
+            char* q = dst + width;
+            for (int i = 0; i < decimals; ++i) {
+                *--q = static_cast<char>('0' + n % 10);
+                n /= 10;
+            }
+            *--q = '.';
+            if (int_digits > 0) {
+                q = digits_backwards(q, n);
+            } else if (leading_zero) {
+                *--q = '0';
+            }
+            if (negative) *--q = '-';
+            while (q > dst) *--q = ' ';
+            return width;
+        }
+    }
     if (decimals > 200 || width > 600) {
         fill_stars(dst, width);
         return width;
@@ -132,7 +205,6 @@ int format_fixed(char* dst, int width, int decimals, double value) {
     char digits[1200];
     int n = rounded_fixed_digits(digits, decimals, magnitude);
     // a negative value keeps its sign even when every shown digit is zero; zero has none
-    const bool negative = value < 0.0;
     const int int_digits = n > decimals ? n - decimals : 0;
     int len = (negative ? 1 : 0) + (int_digits > 0 ? int_digits : 1) + 1 + decimals;
     bool leading_zero = int_digits == 0;

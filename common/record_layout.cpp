@@ -2,9 +2,11 @@
 // of the last top-level group and the stop when values run out) and reading fields by it.
 #include "record_layout.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "number_format.h"
@@ -187,29 +189,45 @@ bool consumes_value(const layout_code& c) {
     std::abort();
 }
 
-// Appends one value's field to dst.
-inline void put_field(std::string& dst, const layout_code& c, const field& v, std::size_t index) {
+// The records being built: the bytes of `dst` (a buffer that only grows) up to `used`.
+struct record_cursor {
+    std::string& dst;
+    std::size_t used;
+    // Room for n more characters; returns where they go.
+    char* take(std::size_t n) {
+        if (used + n > dst.size()) grow(n);
+        char* p = dst.data() + used;
+        used += n;
+        return p;
+    }
+    [[gnu::noinline]] void grow(std::size_t n) { dst.resize(std::max(dst.size() * 2, used + n + 1024)); }
+    void put(std::string_view s) {
+        if (!s.empty()) std::memcpy(take(s.size()), s.data(), s.size());
+    }
+    void blanks(std::size_t n) { std::memset(take(n), ' ', n); }
+};
+
+// Appends one value's field.
+inline void put_field(record_cursor& dst, const layout_code& c, const field& v, std::size_t index) {
     if (c.kind == layout_code::text) {
         if (v.kind != field::k_text) value_mismatch(c, index);
         const std::size_t len = v.s.size();
         const std::size_t w = c.width == 0 ? len : static_cast<std::size_t>(c.width);
         if (len >= w) {
-            dst.append(v.s.data(), w);
+            dst.put(v.s.substr(0, w));
         } else {
-            dst.append(w - len, ' ');
-            dst.append(v.s);
+            dst.blanks(w - len);
+            dst.put(v.s);
         }
         return;
     }
-    const std::size_t at = dst.size();
     if (c.kind == layout_code::integer) {
         if (v.kind != field::k_int) value_mismatch(c, index);
         const int w = c.width == 0 ? 12 : c.width;
-        dst.resize(at + static_cast<std::size_t>(w));
-        format_integer(&dst[at], w, c.digits, v.i);
+        format_integer(dst.take(static_cast<std::size_t>(w)), w, c.digits, v.i);
         return;
     }
-    double x;
+    double x = 0.0;
     if (v.kind == field::k_real) {
         x = v.r;
     } else if (v.kind == field::k_int) {
@@ -217,8 +235,7 @@ inline void put_field(std::string& dst, const layout_code& c, const field& v, st
     } else {
         value_mismatch(c, index);
     }
-    dst.resize(at + static_cast<std::size_t>(c.width));
-    char* p = &dst[at];
+    char* p = dst.take(static_cast<std::size_t>(c.width));
     if (c.kind == layout_code::real_fixed) {
         format_fixed(p, c.width, c.digits, x);
     } else if (c.kind == layout_code::real_general) {
@@ -305,45 +322,52 @@ record_layout parse_layout(std::string_view notation) {
     return layout;
 }
 
-void format_record(std::string& dst, const record_layout& layout, std::span<const field> values, bool console_style) {
+void format_record(std::string& text, const record_layout& layout, std::span<const field> values,
+                   bool console_style) {
     const std::string_view eol = console_style ? std::string_view("\n") : std::string_view("\r\n");
     const std::vector<layout_code>& flat = layout.flat;
     const std::size_t count = values.size();
+    // built in a scratch buffer of this thread that keeps its size, then appended in one piece
+    static thread_local std::string scratch;
+    record_cursor dst{scratch, 0};
     std::size_t next_value = 0;
     std::size_t i = 0;
-    int skipped = 0;  // blanks owed by nX, written only if something follows on the record
+    std::size_t skipped = 0;  // blanks owed by nX, written only if something follows on the record
     for (;;) {
         if (i == flat.size()) {
-            dst += eol;
-            if (next_value >= count || layout.value_codes == 0) return;
+            dst.put(eol);
+            if (next_value >= count || layout.value_codes == 0) break;
             i = static_cast<std::size_t>(layout.flat_reuse);
             skipped = 0;
             continue;
         }
         const layout_code& c = flat[i++];
-        switch (c.kind) {
-        case layout_code::skip: skipped += c.repeat; break;
-        case layout_code::new_record:
-            dst += eol;
+        if (c.kind == layout_code::skip) {
+            skipped += static_cast<std::size_t>(c.repeat);
+            continue;
+        }
+        if (c.kind == layout_code::new_record) {
+            dst.put(eol);
             skipped = 0;
-            break;
-        case layout_code::literal:
-            if (skipped > 0) dst.append(static_cast<std::size_t>(skipped), ' ');
-            skipped = 0;
-            dst += c.literal_text;
-            break;
-        default:
-            if (next_value >= count) {
-                dst += eol;
-                return;
-            }
-            if (skipped > 0) dst.append(static_cast<std::size_t>(skipped), ' ');
-            skipped = 0;
-            put_field(dst, c, values[next_value], next_value);
-            ++next_value;
+            continue;
+        }
+        if (c.kind != layout_code::literal && next_value >= count) {
+            // the values have run out: the record ends at this code
+            dst.put(eol);
             break;
         }
+        if (skipped > 0) {
+            dst.blanks(skipped);
+            skipped = 0;
+        }
+        if (c.kind == layout_code::literal) {
+            dst.put(c.literal_text);
+        } else {
+            put_field(dst, c, values[next_value], next_value);
+            ++next_value;
+        }
     }
+    text.append(scratch.data(), dst.used);
 }
 
 void write_record(out_file* out, const record_layout& layout, std::span<const field> values) {
