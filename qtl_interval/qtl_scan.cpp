@@ -60,11 +60,9 @@ int count_remaining_trait_groups(const in_file* traits, int trait_count) {
 void note_extra_trait_groups(const in_file* traits, int trait_count, int groups_read) {
     int extra = count_remaining_trait_groups(traits, trait_count);
     if (extra == 0) return;
-    char text[400];
-    std::snprintf(text, sizeof text,
-                  "Trait file %s holds %d individuals; only the first %d are read, as many as the "
-                  "marker file has",
-                  traits->path.c_str(), groups_read + extra, groups_read);
+    char text[160];
+    std::snprintf(text, sizeof text, "The trait file holds %d individuals; only the first %d are read",
+                  groups_read + extra, groups_read);
     write_free(console_output(), std::string_view(text));
 }
 

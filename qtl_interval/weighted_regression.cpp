@@ -126,14 +126,20 @@ regression_fit weighted_regression(int individual_count, const double* probabili
     const double rss0 = z.residual_ss[0];
     const double rms0 = rss0 / (W - 1.0);
 
-    fit.percent_variance = rms0 > 0.0 ? std::max(0.0, 100.0 * (1.0 - rms / rms0)) : 0.0;
-    if (!(rms > 0.0) || !(rms0 > 0.0)) {
-        // No variation left to explain (a constant trait, or an exact fit): the likelihoods
-        // are undefined, so the fit shows no evidence and never wins a position.
+    // A trait without variation leaves only rounding noise in rss0 (and rss1), which would
+    // show as a percentage of variance and a LOD; an exact fit leaves no variance for the
+    // likelihood. Such a fit shows no evidence and never wins a position.
+    double sum_of_squares = 0.0;
+    for (std::size_t r = 0; r < n; ++r) {
+        const double y = values[work.row_individual[r]];
+        sum_of_squares += work.row_weight[r] * y * y;
+    }
+    if (!(rss0 > 1e-20 * sum_of_squares) || !(rms > 0.0)) {
         fit.log_likelihood = -HUGE_VAL;
         fit.lod = 0.0;
         return fit;
     }
+    fit.percent_variance = std::max(0.0, 100.0 * (1.0 - rms / rms0));
     double mean_of_genotype[G], null_mean[G];
     for (int g = 0; g < G; ++g) {
         double mu = fit.coefficient[0];

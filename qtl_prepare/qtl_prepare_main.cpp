@@ -75,10 +75,11 @@ int main() {
 
     const int nm = static_cast<int>(map.size());
     write_mapped_genotype_header(maploc, ni, nm);
+    const record_layout marker_record = mapped_genotype_layout(ni);
     for (int m = 0; m < nm; ++m) {
         std::string name30 = map[m].name;
         name30.resize(30, ' ');
-        write_mapped_genotype_marker(maploc, name30, map[m].position, map[m].phase,
+        write_mapped_genotype_marker(maploc, marker_record, name30, map[m].position, map[m].phase,
                                      joined.scores.data() + static_cast<std::size_t>(m) * ni, ni);
     }
     close_all();
