@@ -18,12 +18,6 @@ enum stop_code : int {
     stop_conversion_error = 64,
 };
 
-// Built for fuzzing (SUITE_STOP_THROWS defined), a stop throws this after writing its
-// message, instead of ending the process, so that one bad input ends one run of the target.
-struct suite_stop {
-    int code;
-};
-
 // The fixed text of a stop message, with "%d" and "%s" still in it.
 const char* stop_text(int code);
 

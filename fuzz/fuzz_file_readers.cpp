@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case 4: read_mapped_genotype_file(&in); break;
             case 5: read_model_input_file(&in); break;
         }
-    } catch (const suite_stop&) {
+    } catch (const stop_exception&) {
     }
     return 0;
 }

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             read_int(r, big);
             read_end(r);
         }
-    } catch (const suite_stop&) {
+    } catch (const stop_exception&) {
     }
     return 0;
 }

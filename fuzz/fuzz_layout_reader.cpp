@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             more = read_record(&in, wide_layout, {&n, &e, &g, &d[0], &d[1], &d[2], &f}, true);
             if (!more) break;
         }
-    } catch (const suite_stop&) {
+    } catch (const stop_exception&) {
     }
     return 0;
 }
