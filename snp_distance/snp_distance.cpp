@@ -19,7 +19,7 @@ int main() {
     out_file* parental = open_output(5, file_name(stem, ".parphen"));
 
     const marker_scores data = read_snp_marker_file(input);
-    reject_scores_outside_table(data);
+    reject_scores_outside_table(data, input);
     write_parental_listing(parental, data);
 
     // Probabilities of independence, then distances in place: triangle of n*(n-1)/2 cells.

@@ -12,7 +12,7 @@ void write_parental_listing(out_file* out, const marker_scores& data) {
         write_record(out, parent_record, {m + 1, data.marker_name[m], data.p1_dosage[m], data.p2_dosage[m]});
 }
 
-void reject_scores_outside_table(const marker_scores& data) {
+void reject_scores_outside_table(const marker_scores& data, const in_file* file) {
     const std::string fault = find_snp_score_fault(data);
-    if (!fault.empty()) stop_with_message(fault);
+    if (!fault.empty()) stop_with_message(fault + ", file " + full_path(file->path));
 }

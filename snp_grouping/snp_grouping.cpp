@@ -43,7 +43,7 @@ int main() {
     const int n = data.marker_count;
     static const record_layout maximum_record = parse_layout("A, I");
     write_record(console_output(), maximum_record, {"maximum: ", 2 * n});
-    reject_scores_outside_table(data);
+    reject_scores_outside_table(data, input);
     write_parental_listing(report, data);
 
     // Probabilities of independence, then distances in place: triangle of n*(n-1)/2 cells.
