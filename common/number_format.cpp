@@ -125,7 +125,7 @@ inline double exact_product_error(double a, double b, double p) {
 
 int format_integer(char* dst, int width, int min_digits, long long value) {
     // the common case: a non-negative number that fits, at most one forced digit
-    if (value >= 0 && min_digits <= 1 && width >= 1 && width <= 15 &&
+    if (value >= 0 && (min_digits == 1 || (min_digits == 0 && value != 0)) && width >= 1 && width <= 15 &&
         static_cast<std::uint64_t>(value) < integer_powers_of_ten[width]) {
         char* start = digits_backwards(dst + width, static_cast<std::uint64_t>(value));
         while (start > dst) *--start = ' ';
