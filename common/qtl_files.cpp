@@ -3,6 +3,8 @@
 #include "qtl_files.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -116,10 +118,16 @@ mapped_genotypes read_mapped_genotype_file(in_file* in) {
     mapped_genotypes g;
     read_free(in, g.individual_count, g.marker_count);
     const long long ni = g.individual_count, nm = g.marker_count;
+    // Short lines read as blanks, so only the line count bounds the header; memory covers the
+    // score matrix and the one record's row and read targets. The record layout counts its
+    // fields in an int, which bounds the individuals too.
+    const double record_bytes = nm > 0 ? static_cast<double>(ni) * (sizeof(int) + sizeof(field_target)) : 0.0;
+    const double matrix_bytes =
+        static_cast<double>(nm) * (static_cast<double>(ni) * sizeof(int) + sizeof(std::string) + 21 +
+                                   sizeof(double) + sizeof(std::array<int, 8>));
+    const bool layout_fits = nm == 0 || ni < std::numeric_limits<int>::max() / 2;
     check_header_counts(in, header_promise{{ni, nm}, 0, 0, static_cast<double>(nm),
-                                           static_cast<double>(nm) * (static_cast<double>(ni) * sizeof(int) +
-                                                                      sizeof(std::string) + 21 + sizeof(double) +
-                                                                      sizeof(std::array<int, 8>)),
+                                           layout_fits ? record_bytes + matrix_bytes : HUGE_VAL,
                                            std::to_string(nm) + " markers of " + std::to_string(ni) + " scores"});
     allocate_or_stop([&] {
         g.marker_name.assign(nm, std::string(20, ' '));

@@ -220,6 +220,9 @@ TEST(QtlFilesDeathTest, DamagedFilesStopWithTheirMessage) {
         {"letter in a map position", map, "1\nM1                            5.x  2222 1111\n",
          R"(severe \(64\): input conversion error, unit 3, file .*g\.map)"},
         {"negative marker count", maploc, "3 -2\n", R"(severe \(24\): .*negative count -2)"},
+        // Short records are legal (they read as zeros), but no record can hold this many scores.
+        {"maploc with more individuals than a record can hold", maploc, "2147483640 1\nM1\n",
+         R"(severe \(41\): insufficient virtual memory)"},
         {"maploc shorter than its count", maploc, "3 2\nM1                              0.00  1122  1211 2 1 9\n",
          R"(severe \(24\): .*g\.maploc)"},
         {"model input with too many traits", qmm, "100000\nC1 C2 C3 C4 T1\n", R"(severe \(24\): .*promises 100000 traits)"},
