@@ -58,40 +58,38 @@ dosage_class_set dosage_classes_of(const int* column, int individual_count) {
     return set;
 }
 
-namespace {
-
-int class_index(const dosage_class_set& set, int g) {
-    for (int c = 0; c < set.count; ++c)
-        if (set.dosage[c] == g) return c;
-    return -1;
+void class_index_column(const int* column, const dosage_class_set& classes, int individual_count,
+                        signed char* index) {
+    for (int i = 0; i < individual_count; ++i) {
+        index[i] = -1;
+        if (column[i] == 9) continue;
+        for (int c = 0; c < classes.count; ++c)
+            if (classes.dosage[c] == column[i]) index[i] = static_cast<signed char>(c);
+    }
 }
 
-}  // namespace
-
-contingency_result contingency_pair(const int* a, const dosage_class_set& a_classes, const int* b,
-                                    const dosage_class_set& b_classes, int individual_count) {
+contingency_result contingency_pair(const signed char* a_index, int rows, const signed char* b_index, int columns,
+                                    int individual_count) {
     contingency_result r;
-    r.rows = a_classes.count;
-    r.columns = b_classes.count;
-    for (int i = 0; i < individual_count; ++i) {
-        if (a[i] == 9 || b[i] == 9) continue;
-        int row = class_index(a_classes, a[i]);
-        int col = class_index(b_classes, b[i]);
-        if (row < 0 || col < 0) continue;
-        ++r.count[row][col];
-        ++r.row_total[row];
-        ++r.column_total[col];
-        ++r.total;
-    }
+    r.rows = rows;
+    r.columns = columns;
+    for (int i = 0; i < individual_count; ++i)
+        if (a_index[i] >= 0 && b_index[i] >= 0) ++r.count[a_index[i]][b_index[i]];
+    for (int row = 0; row < rows; ++row)
+        for (int col = 0; col < columns; ++col) {
+            r.row_total[row] += r.count[row][col];
+            r.column_total[col] += r.count[row][col];
+            r.total += r.count[row][col];
+        }
     if (r.total == 0) return r;   // nothing to test: chi-square 0, p = 1
     double chi = 0.0;
-    for (int row = 0; row < r.rows; ++row)
-        for (int col = 0; col < r.columns; ++col) {
+    for (int row = 0; row < rows; ++row)
+        for (int col = 0; col < columns; ++col) {
             double e = expected_cell_count(r.row_total[row], r.column_total[col], r.total);
             if (e > 0.0) chi += (r.count[row][col] - e) * (r.count[row][col] - e) / e;
         }
     r.chi_square = chi;
-    r.p = chi_square_upper(chi, static_cast<double>((r.rows - 1) * (r.columns - 1)));
+    r.p = chi_square_upper(chi, static_cast<double>((rows - 1) * (columns - 1)));
     return r;
 }
 
@@ -202,25 +200,32 @@ void contingency_linkage_test(out_file* report, out_file* pair_file, int individ
     size_tables(tables, simplex_count, other_count);
     tables.phase.clear();   // the r x c test gives no phase
 
-    // Markers whose dosages do not fit the table are left out, with a note.
+    // Class numbers of every marker's offspring, worked out once. Markers whose dosages do not
+    // fit the table are left out, with a note.
+    const std::size_t n = static_cast<std::size_t>(individual_count);
     std::vector<dosage_class_set> simplex_classes(simplex_count), other_classes(other_count);
+    std::vector<signed char> simplex_index(simplex_count * n), other_index(other_count * n);
     for (int s = 0; s < simplex_count; ++s) {
-        simplex_classes[s] = dosage_classes_of(entry_dosages(simplex, s, individual_count), individual_count);
+        const int* column = entry_dosages(simplex, s, individual_count);
+        simplex_classes[s] = dosage_classes_of(column, individual_count);
         if (simplex_classes[s].too_many)
             write_free(pair_file, "Locus ", simplex.name[s], " has more than 5 dosage classes: not tested");
+        class_index_column(column, simplex_classes[s], individual_count, simplex_index.data() + s * n);
     }
     for (int q = 0; q < other_count; ++q) {
-        other_classes[q] = dosage_classes_of(entry_dosages(others, q, individual_count), individual_count);
+        const int* column = entry_dosages(others, q, individual_count);
+        other_classes[q] = dosage_classes_of(column, individual_count);
         if (other_classes[q].too_many)
             write_free(pair_file, "Locus ", others.name[q], " has more than 5 dosage classes: not tested");
+        class_index_column(column, other_classes[q], individual_count, other_index.data() + q * n);
     }
 
     for (int s = 0; s < simplex_count; ++s)
         for (int q = 0; q < other_count; ++q) {
             if (simplex_classes[s].too_many || other_classes[q].too_many) continue;
-            contingency_result r =
-                contingency_pair(entry_dosages(simplex, s, individual_count), simplex_classes[s],
-                                 entry_dosages(others, q, individual_count), other_classes[q], individual_count);
+            contingency_result r = contingency_pair(simplex_index.data() + s * n, simplex_classes[s].count,
+                                                    other_index.data() + q * n, other_classes[q].count,
+                                                    individual_count);
             std::size_t cell = static_cast<std::size_t>(s) * other_count + q;
             tables.chi_square[cell] = r.chi_square;
             tables.p[cell] = r.p;

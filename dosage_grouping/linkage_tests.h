@@ -39,8 +39,14 @@ struct dosage_class_set {
 };
 dosage_class_set dosage_classes_of(const int* column, int individual_count);
 
-// One r x c test, rows the classes of a, columns those of b. Degrees of freedom come from the
-// class counts even when a row or column stays empty. A table with total 0 gives p = 1.
+// Class number (0 to count - 1) of every individual's dosage, -1 where it is missing.
+// column, index: individual_count values.
+void class_index_column(const int* column, const dosage_class_set& classes, int individual_count,
+                        signed char* index);
+
+// One r x c test of two markers given as class-number columns, rows the rows classes of the
+// first, columns the columns classes of the second. Degrees of freedom come from the class
+// counts even when a row or column stays empty. A table with total 0 gives p = 1.
 struct contingency_result {
     int rows = 0, columns = 0;
     int count[max_dosage_classes][max_dosage_classes] = {};
@@ -50,8 +56,8 @@ struct contingency_result {
     double chi_square = 0.0;
     double p = 1.0;
 };
-contingency_result contingency_pair(const int* a, const dosage_class_set& a_classes, const int* b,
-                                    const dosage_class_set& b_classes, int individual_count);
+contingency_result contingency_pair(const signed char* a_index, int rows, const signed char* b_index, int columns,
+                                    int individual_count);
 
 enum two_by_three_mode { duplex_mode, double_simplex_mode };
 

@@ -54,14 +54,23 @@ TEST(dosage_classes_of, first_appearance_order_and_overflow) {
     EXPECT_TRUE(dosage_classes_of(wide.data(), 7).too_many);
 }
 
+// The r x c test of two dosage columns.
+contingency_result contingency_of(const std::vector<int>& a, const std::vector<int>& b) {
+    const int n = static_cast<int>(a.size());
+    dosage_class_set ca = dosage_classes_of(a.data(), n), cb = dosage_classes_of(b.data(), n);
+    std::vector<signed char> ia(n), ib(n);
+    class_index_column(a.data(), ca, n, ia.data());
+    class_index_column(b.data(), cb, n, ib.data());
+    return contingency_pair(ia.data(), ca.count, ib.data(), cb.count, n);
+}
+
 TEST(contingency_pair, empty_row_counts_in_the_degrees_of_freedom) {
     // Classes of a: 0 1 2 (dosage 2 only where b is missing), of b: 0 1.
     // Table [2 0; 0 2; 0 0], expected 1 in the four filled cells, chi-square 4,
     // degrees of freedom (3 - 1)(2 - 1) = 2, p = exp(-2).
     std::vector<int> a = {0, 1, 0, 1, 2};
     std::vector<int> b = {0, 1, 0, 1, 9};
-    contingency_result r = contingency_pair(a.data(), dosage_classes_of(a.data(), 5), b.data(),
-                                            dosage_classes_of(b.data(), 5), 5);
+    contingency_result r = contingency_of(a, b);
     EXPECT_EQ(r.rows, 3);
     EXPECT_EQ(r.columns, 2);
     EXPECT_EQ(r.total, 4);
@@ -73,15 +82,13 @@ TEST(contingency_pair, empty_row_counts_in_the_degrees_of_freedom) {
 TEST(contingency_pair, one_class_or_nothing_in_common_gives_p_one) {
     std::vector<int> ones = {1, 1, 1, 1};
     std::vector<int> other = {0, 1, 2, 1};
-    contingency_result r = contingency_pair(ones.data(), dosage_classes_of(ones.data(), 4), other.data(),
-                                            dosage_classes_of(other.data(), 4), 4);
+    contingency_result r = contingency_of(ones, other);
     EXPECT_EQ(r.rows, 1);
     EXPECT_EQ(r.p, 1.0);
 
     std::vector<int> left = {0, 1, 9, 9};
     std::vector<int> right = {9, 9, 0, 2};
-    r = contingency_pair(left.data(), dosage_classes_of(left.data(), 4), right.data(),
-                         dosage_classes_of(right.data(), 4), 4);
+    r = contingency_of(left, right);
     EXPECT_EQ(r.total, 0);
     EXPECT_EQ(r.p, 1.0);
 }
