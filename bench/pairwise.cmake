@@ -1,0 +1,6 @@
+# Benchmarks of snp_pairwise: a generator of random dosage families and the timing of whole runs.
+add_library(pairwise_family STATIC ${CMAKE_CURRENT_LIST_DIR}/pairwise_family.cpp)
+target_include_directories(pairwise_family PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+
+add_executable(pairwise_make_family ${CMAKE_CURRENT_LIST_DIR}/pairwise_make_family.cpp)
+target_link_libraries(pairwise_make_family PRIVATE pairwise_family)

@@ -1,0 +1,74 @@
+// Linkage analysis of marker pairs: observed classes, the fit of every compatible configuration,
+// ranking, phase choice, the pair's records and its result.
+#pragma once
+#include <cstdint>
+#include <vector>
+#include "kept_markers.h"
+#include "pair_configurations.h"
+#include "recombination_em.h"
+#include "text_files.h"
+
+// What the pair summary file needs of one pair (i, j).
+struct pair_result {
+    double best_r = 0.0;       // recombination fraction of the chosen configuration
+    double best_lod = 0.0;     // its LOD
+    double lod_margin = 0.0;   // best_lod minus the runner-up's LOD, 0 without runner-up
+    double second_r = 0.0;     // the runner-up's recombination fraction, 0.9 (single precision) without
+    // codes 1/2 of p1_phase_i[4], p2_phase_i[4], p1_phase_j[4], p2_phase_j[4]
+    std::uint8_t phase[16] = {};
+    std::uint8_t analysed = 0;   // 1 when a phase was chosen
+};
+
+// The runner-up's r when there is none: 0.9 in single precision.
+inline constexpr double no_second_r = static_cast<double>(0.9f);
+
+// Shared, read-only during the pair loop.
+struct pair_context {
+    const kept_markers* markers = nullptr;
+    const configuration_catalogue* catalogue = nullptr;
+    bool full_output = false;
+};
+
+// The files one thread writes: its pair report and (with full output) its full report.
+struct thread_files {
+    out_file* report = nullptr;
+    out_file* full = nullptr;
+};
+
+// Observed classes of one pair.
+struct observed_table {
+    int count[25] = {};            // individuals per dosage pair (x, y) at 5x + y
+    int n = 0;                     // individuals scored at both markers
+    std::uint32_t mask = 0;        // bit 5x + y set when count > 0
+};
+
+// One pair in the making.
+struct pair_work {
+    int j = 0;
+    observed_table observed;
+    const configuration_set* set = nullptr;
+    int compatible = 0;                           // compatible configurations, numbered 1..compatible
+    int config[max_pair_configurations] = {};     // their indexes in set
+    int job[max_pair_configurations] = {};        // the EM job fitting each (identical data share one)
+    recombination_fit fit[max_pair_configurations];
+};
+
+// Working storage of one thread, reused from pair to pair.
+struct pair_scratch {
+    std::vector<std::uint8_t> row_cells;   // 6 x the cells of marker i
+    std::vector<pair_work> pairs;
+    std::vector<em_job> jobs;
+    std::vector<em_block> blocks;
+};
+
+// Counts of the dosage pairs of markers i and j (0-based kept numbers) over the
+// individuals scored at both.
+observed_table tabulate_pair(const kept_markers& markers, int i, int j);
+
+// Analyses the pairs (i, j), j = i+1 .. count-1 (0-based kept numbers): writes each pair's
+// records to files in order of j and its result to results[j - i - 1].
+void analyse_pairs_of_marker(const pair_context& context, int i, const thread_files& files, pair_result* results,
+                             pair_scratch& scratch);
+
+// One pair (i < j).
+pair_result analyse_marker_pair(const pair_context& context, int i, int j, const thread_files& files);
