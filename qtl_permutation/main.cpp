@@ -1,0 +1,47 @@
+// qtl_permutation: the maximum LOD of one trait over the linkage group for random permutations
+// of its values, as a significance threshold for interval mapping.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "console.h"
+#include "free_form.h"
+#include "permutation_dialogue.h"
+#include "permutation_scan.h"
+#include "qtl_files.h"
+#include "qtl_scan.h"
+#include "record_layout.h"
+#include "text_files.h"
+#include "trait_permutations.h"
+
+int main() {
+    const std::string stem_a = ask_text("Input file name (.maploc),max 12 characters", 12);
+    const std::string stem_b = ask_text("Input trait file name (.qua),max 12 characters", 12);
+    in_file* marker_in = open_input(3, file_name(stem_a, ".maploc"));
+    in_file* trait_in = open_input(5, file_name(stem_b, ".qua"));
+
+    const mapped_genotypes markers = read_mapped_genotype_file(marker_in);
+    check_map_order(markers, marker_in->unit, marker_in->path);
+    const int ni = markers.individual_count;
+    const trait_data traits = read_trait_file(trait_in, 20, ni);
+    const int nt = traits.trait_count;
+
+    const int k = ask_integer_in_range("Which trait for permutation test?", 3, "Trait number", 1, nt);
+    const int np = ask_integer_in_range("How many permutations (maximum 500)?", 4, "Number of permutations", 0, 500);
+    const int seed = ask_integer_in_range("Input seed between 0 and 2147483646", 11, "Seed", 0, 2147483646);
+
+    const genotype_model model = compute_genotype_model(markers);
+    std::vector<double> values(ni);
+    for (int i = 0; i < ni; ++i) values[i] = traits.values[static_cast<std::size_t>(i) * nt + k - 1];
+    const std::vector<double> permuted = make_trait_permutations(values, np, static_cast<std::int32_t>(seed));
+
+    out_file* console = console_output();
+    std::vector<double> maxima(np);
+    permutation_maxima(model.grid, model.tables, permuted.data(), np, console, maxima.data());
+
+    static const record_layout lod_record = parse_layout("F8.2");
+    write_free(console, "lod");
+    for (double lod : maxima) write_record(console, lod_record, {lod});
+    close_all();
+    return 0;
+}

@@ -1,0 +1,82 @@
+// The fit with folded-once rows against the plain weighted regression, and the maxima of the
+// permutation scan against the plain scan of each permuted vector.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fixed_row_fit.h"
+#include "permutation_scan.h"
+#include "qtl_files.h"
+#include "qtl_scan.h"
+#include "text_files.h"
+#include "trait_permutations.h"
+#include "weighted_regression.h"
+
+namespace {
+
+// A simulated family: 100 individuals, 12 markers over 60 cM, a QTL for T1 at 30 cM.
+struct family {
+    genotype_model model;
+    std::vector<double> t1;
+};
+
+const family& load_family() {
+    static const family f = [] {
+        family result;
+        in_file* markers_in = open_input(3, std::string(FIXTURE_DIR) + "/family.maploc");
+        const mapped_genotypes markers = read_mapped_genotype_file(markers_in);
+        in_file* traits_in = open_input(5, std::string(FIXTURE_DIR) + "/family.qua");
+        const trait_data traits = read_trait_file(traits_in, 20, markers.individual_count);
+        close_input(markers_in);
+        close_input(traits_in);
+        result.model = compute_genotype_model(markers);
+        for (int i = 0; i < markers.individual_count; ++i) result.t1.push_back(traits.values[i * traits.trait_count]);
+        return result;
+    }();
+    return f;
+}
+
+TEST(fixed_row_fit, equals_the_plain_fit_at_every_position) {
+    const family& f = load_family();
+    const genotype_grid& grid = f.model.grid;
+    const int ni = grid.individual_count;
+    const std::vector<double> permuted = make_trait_permutations(f.t1, 3, 4711);
+    fixed_row_fit fixed;
+    regression_workspace work;
+    for (int p = 0; p <= grid.last_position; ++p) {
+        ASSERT_TRUE(prepare_fixed_rows(grid, f.model.tables, p, fixed)) << p;
+        for (int j = 0; j < 3; ++j) {
+            const double* values = permuted.data() + j * ni;
+            const position_result fast = fit_fixed_rows(fixed, f.model.tables, values);
+            const regression_fit plain =
+                weighted_regression(ni, grid.at(0, p), grid.individual_stride(), values, f.model.tables, work);
+            // Bit for bit: the same operations in the same order.
+            EXPECT_EQ(fast.log_likelihood, plain.log_likelihood) << "position " << p;
+            EXPECT_EQ(fast.lod, plain.lod) << "position " << p;
+        }
+    }
+}
+
+// Both the folded-once path (complete trait) and the plain path (missing values move with the
+// permutation) give each permutation the maximum of the plain scan.
+TEST(permutation_maxima, equal_the_plain_scan_of_each_permutation) {
+    const family& f = load_family();
+    std::vector<double> with_missing = f.t1;
+    for (int i = 0; i < 100; i += 9) with_missing[i] = -99.0;
+    for (const std::vector<double>* trait : {&f.t1, static_cast<const std::vector<double>*>(&with_missing)}) {
+        const int np = 60;   // more than one group of permutations
+        const int ni = f.model.grid.individual_count;
+        const std::vector<double> permuted = make_trait_permutations(*trait, np, 99);
+        std::vector<double> maxima(np);
+        out_file sink;   // no file behind it: the few progress records stay pending in memory
+        permutation_maxima(f.model.grid, f.model.tables, permuted.data(), np, &sink, maxima.data());
+        EXPECT_EQ(sink.pending.substr(0, 27), " permutation            1\r\n");
+        regression_workspace work;
+        for (int j = 0; j < np; ++j)
+            EXPECT_EQ(maxima[j], max_lod_over_positions(f.model.grid, f.model.tables, permuted.data() + j * ni, work))
+                << "permutation " << j + 1;
+    }
+}
+
+}  // namespace
