@@ -124,7 +124,58 @@ bool parse_list_integer(std::string_view item, long long low, long long high, lo
     return signed_value(item, low, high, value);
 }
 
+// Checks the shape of a free-form real: [sign] digits [. digits] [letter [sign] digits], at
+// least one mantissa digit. `plain` tells whether the standard conversion reads it as it is.
+bool real_shape(std::string_view item, bool& plain) {
+    std::size_t i = 0;
+    plain = true;
+    if (i < item.size() && (item[i] == '+' || item[i] == '-')) {
+        if (item[i] == '+') plain = false;
+        ++i;
+    }
+    int digits = 0;
+    bool point = false;
+    for (; i < item.size(); ++i) {
+        if (is_digit(item[i])) {
+            ++digits;
+        } else if (item[i] == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (digits == 0) return false;
+    if (i == item.size()) return true;
+    if (!is_exponent_letter(item[i])) return false;
+    if (item[i] != 'e' && item[i] != 'E') plain = false;
+    ++i;
+    if (i < item.size() && (item[i] == '+' || item[i] == '-')) ++i;
+    if (i == item.size()) return false;
+    for (; i < item.size(); ++i)
+        if (!is_digit(item[i])) return false;
+    return true;
+}
+
 bool parse_list_real(std::string_view item, double& value) {
+    bool plain = true;
+    if (!real_shape(item, plain)) return false;
+    if (item.size() < 64) {
+        // the usual case: the standard conversion, after turning D or Q into E and dropping a plus
+        char buffer[64];
+        std::size_t n = 0;
+        for (char c : item) {
+            if (c == '+' && n == 0) continue;
+            buffer[n++] = (c == 'D' || c == 'd' || c == 'Q' || c == 'q') ? 'e' : c;
+        }
+        const char* text = plain ? item.data() : buffer;
+        const std::size_t size = plain ? item.size() : n;
+        double v = 0.0;
+        const auto result = std::from_chars(text, text + size, v);
+        if (result.ec == std::errc() && result.ptr == text + size) {
+            value = v;
+            return true;
+        }
+    }
     real_parts parts;
     if (!split_real(item, false, parts) || parts.mantissa_digits == 0) return false;
     const double v = decimal_value(parts.mantissa, parts.exponent);
