@@ -2,7 +2,10 @@
 // damaged or hostile header stops the run with a message instead of exhausting the machine.
 #pragma once
 #include <initializer_list>
+#include <new>
+#include <stdexcept>
 #include <string>
+#include "stop.h"
 #include "text_files.h"
 
 // What the counts of a header promise about the rest of the file (after the header).
@@ -17,16 +20,11 @@ struct header_promise {
 
 // Stops with message 24 when a count is negative or the rest of the file cannot hold what
 // the counts promise, and with message 41 when the arrays would not fit in the machine's
-// memory. Items written as r*c and reads ended early by a slash are allowed for.
+// available memory. Items written as r*c and reads ended early by a slash are allowed for,
+// so that no file the readers could read whole is refused.
 void check_header_counts(const in_file* in, const header_promise& promise);
 
 // Runs an allocation, turning a failure into message 41.
-template <typename Allocate>
-void allocate_or_stop(Allocate&& allocate);
-
-// ---- implementation of the template ----
-#include <new>
-#include "stop.h"
 template <typename Allocate>
 void allocate_or_stop(Allocate&& allocate) {
     try {
