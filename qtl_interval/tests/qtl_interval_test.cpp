@@ -2,6 +2,7 @@
 // follow by hand, the stops on bad input, and a simulated family with a known QTL.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -160,6 +161,7 @@ TEST(qtl_interval, two_markers_at_one_position_whole_files) {
     // Each compatibility record of 3 individuals and 2 markers is 37 characters long.
     EXPECT_EQ(lines_of(rc5)[60].size(), 37u);
     EXPECT_NE(r.out.find(" Start QTL analysis - call SNPprob\n"), std::string::npos);
+    std::filesystem::remove_all(dir);
 }
 
 // Twelve individuals missing at every marker of a map ending at 87.6 cM: 88 grid points, 1/36
@@ -218,6 +220,7 @@ TEST(qtl_interval, map_ending_at_87_6_and_missing_values) {
     std::string qmm = "           2\nC1 C2 C3 C4   " + t1 + "  " + t2 + "\n";
     for (int g = 0; g < 36; ++g) qmm += genotype_head(g) + "  " + rj("-6.1990", 22) + rj("-99.0000", 22) + "\n";
     EXPECT_EQ(crlf_to_lf(read_file(dir + "/long_long.qmm")), qmm);
+    std::filesystem::remove_all(dir);
 }
 
 TEST(qtl_interval, input_that_cannot_be_used_stops_or_is_noted) {
@@ -246,6 +249,37 @@ TEST(qtl_interval, input_that_cannot_be_used_stops_or_is_noted) {
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_NE(r.out.find("\n The trait file holds 5 individuals; only the first 3 are read\n"), std::string::npos)
         << r.out;
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// A simulated family of 150 individuals with an additive QTL (homologues 2 and 7) at 42.5 cM:
+// the scan puts the best position near it with a LOD well above 3.
+TEST(qtl_interval, finds_a_simulated_qtl) {
+    const std::string bin = SUITE_BIN_DIR;
+    if (!file_exists(bin + "/simulate_cross")) GTEST_SKIP() << "family simulator not built";
+    std::string dir = make_temp_dir("qtl_interval_sim");
+    // The simulator takes its settings as arguments, which run_program does not pass.
+    std::string command = "cd '" + dir + "' && '" + bin +
+                          "/simulate_cross' --out fam --seed 11 --individuals 150 --chromosomes 1 --markers 20"
+                          " --length 100 --missing 0.02 --qtl-chrom 1 --qtl-pos 42.5 > sim.log 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << read_file(dir + "/sim.log");
+    ASSERT_EQ(run_program(bin, "qtl_prepare", dir, "fam_chr1\nfam\n").exit_code, 0);
+    run_result r = run_program(bin, "qtl_interval", dir, "fam_chr1\nfam\n");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::vector<std::string> lod = lines_of(crlf_to_lf(read_file(dir + "/fam_chr1_famLodprof.out")));
+    std::string row;
+    for (const std::string& line : lod)
+        if (line.rfind("   1  T1 ", 0) == 0) row = line;
+    ASSERT_FALSE(row.empty());
+    const double position = std::atof(row.substr(28, 5).c_str());
+    const double lod_score = std::atof(row.substr(96 + 2 + 7 + 6, 7).c_str());
+    EXPECT_NEAR(position, 42.5, 5.0) << row;
+    EXPECT_GT(lod_score, 6.0) << row;
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // qtl_prepare end to end: the check report, the mapped-genotype file and the console, whole.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "run_program.h"
@@ -73,6 +74,7 @@ TEST(qtl_prepare, report_mapped_genotypes_and_console) {
               zz + " 20.00  2211  1111 9 9 9\n" +
               lg + " 33.33  1112  1011 9 9 9\n");
     EXPECT_EQ(crlf_to_lf(read_file(dir + "/ex.maploc")).find('\n', 13) - 13, 54u);
+    std::filesystem::remove_all(dir);
 }
 
 TEST(qtl_prepare, trait_file_shorter_than_the_family_stops) {
@@ -83,6 +85,7 @@ TEST(qtl_prepare, trait_file_shorter_than_the_family_stops) {
     EXPECT_NE(r.exit_code, 0);
     EXPECT_NE(r.err.find("severe (24): end-of-file during read, unit 5, file "), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("tr.qua"), std::string::npos) << r.err;
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
