@@ -4,13 +4,13 @@
 # console text, <program>.console.txt) lands in out/; a short summary ends the run.
 #
 # Environment (all optional): BUILD_DIR (default build), OUT_DIR (default out),
-# NO_BUILD=1 to use the programs as they are, PERMUTATIONS (default 200 per trait).
+# NO_BUILD=1 to use the programs as they are, PERMUTATIONS (default 100 per trait).
 set -uo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
 build=${BUILD_DIR:-build}
 out=${OUT_DIR:-out}
-permutations=${PERMUTATIONS:-200}
+permutations=${PERMUTATIONS:-100}
 bin="$root/$build/bin"
 [[ $build = /* ]] && bin="$build/bin"
 
@@ -96,7 +96,8 @@ trim() { sed -e 's/^ *//' -e 's/ *$//'; }
 
 echo
 echo "Summary (outputs in $out/)"
-truth=$(awk -F'\t' 'NR == 2 { printf "%s on chromosome %s at %s cM, homologues %s", $3, $4, $5, $7 }' \
+truth=$(awk -F'\t' 'NR == 2 { sub(":", " and ", $7)
+                                printf "%s on chromosome %s at %s cM, homologues %s", $3, $4, $5, $7 }' \
     examples/example_truth_qtl.tsv)
 echo "  simulated QTL: $truth"
 
