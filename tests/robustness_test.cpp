@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -67,6 +68,9 @@ struct program_case {
     std::set<int> bad_item_codes;              // what a letter there gives
     std::string first_output;                  // first output file the program creates
 };
+
+// Test names show the program, not the bytes of the case.
+void PrintTo(const program_case& c, std::ostream* os) { *os << c.program; }
 
 std::vector<program_case> programs() {
     std::string qmm = model_input_file();
