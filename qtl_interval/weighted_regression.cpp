@@ -14,24 +14,31 @@ constexpr int model_homologue[6] = {1, 2, 3, 5, 6, 7};   // 0-based: M2 M3 M4 M6
 
 // ln of sum over the rows [begin, end) of weight * normal density(y - mean; variance), the
 // individual's mixture likelihood. Falls back to the log domain when the plain sum underflows
-// (an individual far from every fitted mean) or overflows (a tiny variance).
+// (an individual far from every fitted mean) or overflows (a tiny variance). With one mean for
+// every row (the null model) the density is worked out once.
 double log_mixture(const regression_workspace& w, std::size_t begin, std::size_t end, double y,
-                   double variance, const double* mean_of_genotype) {
+                   double variance, const double* mean_of_genotype, bool one_mean) {
     const double root = std::sqrt(two_pi * variance);
     double sum = 0.0;
-    for (std::size_t r = begin; r < end; ++r) {
-        double d = y - mean_of_genotype[w.row_genotype[r]];
-        sum += w.row_weight[r] * (std::exp(-(d * d) / (2.0 * variance)) / root);
+    if (one_mean) {
+        const double d = y - mean_of_genotype[0];
+        const double f = std::exp(-(d * d) / (2.0 * variance)) / root;
+        for (std::size_t r = begin; r < end; ++r) sum += w.row_weight[r] * f;
+    } else {
+        for (std::size_t r = begin; r < end; ++r) {
+            const double d = y - mean_of_genotype[w.row_genotype[r]];
+            sum += w.row_weight[r] * (std::exp(-(d * d) / (2.0 * variance)) / root);
+        }
     }
     if (sum > 0.0 && std::isfinite(sum)) return std::log(sum);
     double top = -HUGE_VAL;
     for (std::size_t r = begin; r < end; ++r) {
-        double d = y - mean_of_genotype[w.row_genotype[r]];
+        const double d = y - mean_of_genotype[one_mean ? 0 : w.row_genotype[r]];
         top = std::max(top, -(d * d) / (2.0 * variance));
     }
     double scaled = 0.0;
     for (std::size_t r = begin; r < end; ++r) {
-        double d = y - mean_of_genotype[w.row_genotype[r]];
+        const double d = y - mean_of_genotype[one_mean ? 0 : w.row_genotype[r]];
         scaled += w.row_weight[r] * std::exp(-(d * d) / (2.0 * variance) - top);
     }
     return std::log(scaled) + top - std::log(root);
@@ -39,7 +46,7 @@ double log_mixture(const regression_workspace& w, std::size_t begin, std::size_t
 
 // Sum over individuals of log_mixture; rows are grouped by individual in row order.
 double log_likelihood(const regression_workspace& w, const double* values, double variance,
-                      const double* mean_of_genotype) {
+                      const double* mean_of_genotype, bool one_mean) {
     double total = 0.0;
     const std::size_t n = w.row_weight.size();
     std::size_t begin = 0;
@@ -47,7 +54,7 @@ double log_likelihood(const regression_workspace& w, const double* values, doubl
         std::size_t end = begin;
         const int i = w.row_individual[begin];
         while (end < n && w.row_individual[end] == i) ++end;
-        total += log_mixture(w, begin, end, values[i], variance, mean_of_genotype);
+        total += log_mixture(w, begin, end, values[i], variance, mean_of_genotype, one_mean);
         begin = end;
     }
     return total;
@@ -140,15 +147,14 @@ regression_fit weighted_regression(int individual_count, const double* probabili
         return fit;
     }
     fit.percent_variance = std::max(0.0, 100.0 * (1.0 - rms / rms0));
-    double mean_of_genotype[G], null_mean[G];
+    double mean_of_genotype[G];
     for (int g = 0; g < G; ++g) {
         double mu = fit.coefficient[0];
         for (int j = 0; j < 6; ++j) mu += fit.coefficient[j + 1] * tables.indicator[g][model_homologue[j]];
         mean_of_genotype[g] = mu;
-        null_mean[g] = m0;
     }
-    const double ln_l1 = log_likelihood(work, values, rms, mean_of_genotype);
-    const double ln_l0 = log_likelihood(work, values, rms0, null_mean);
+    const double ln_l1 = log_likelihood(work, values, rms, mean_of_genotype, false);
+    const double ln_l0 = log_likelihood(work, values, rms0, &m0, true);
     fit.log_likelihood = ln_l1;
     fit.lod = (ln_l1 - ln_l0) * log10_e;
     return fit;
