@@ -19,7 +19,7 @@ struct file_rest {
     double lines = 0;            // every line, blank or not
     double nonblank_lines = 0;   // lines holding more than blanks and tabs (a CR counts as more)
     double repeated_items = 0;   // sum of the r of every r*c (or r*) that could stand in it
-    bool slash = false;          // a slash may end a read before its items are filled
+    double slashes = 0;          // each may end one read before its items are filled
 };
 
 file_rest measure_rest(const in_file* in) {
@@ -38,7 +38,7 @@ file_rest measure_rest(const in_file* in) {
         }
         line_open = true;
         if (c != ' ' && c != '\t') line_nonblank = true;
-        if (c == '/') rest.slash = true;
+        if (c == '/') rest.slashes += 1;
         if (c == '*') {
             // The digits just before the star are a repeat count.
             double r = 0, scale = 1;
@@ -87,11 +87,14 @@ void check_header_counts(const in_file* in, const header_promise& promise) {
     }
     const file_rest rest = measure_rest(in);
     // Every free-form item takes at least one byte of its own (a character or a comma),
-    // unless an r*c stands for it; a slash may leave items unread, but each read still
-    // starts on a line of its own.
+    // unless an r*c stands for it; each read starts on a line of its own; a slash ends one
+    // read early, so only the reads that no slash can cut need all their items.
     const bool too_few_lines =
         promise.free_reads > rest.nonblank_lines || promise.fixed_records > rest.lines;
-    const bool too_few_items = !rest.slash && promise.free_items > rest.bytes + rest.repeated_items;
+    const double items_available = rest.bytes + rest.repeated_items;
+    const double whole_reads = promise.free_reads - rest.slashes;
+    const bool too_few_items = rest.slashes == 0 ? promise.free_items > items_available
+                                                 : whole_reads > 0 && whole_reads * promise.smallest_read > items_available;
     if (too_few_lines || too_few_items)
         stop_io(stop_end_of_file, in->unit, in->path,
                 where + "the header promises " + promise.meaning + ", more than the file holds");

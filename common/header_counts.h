@@ -13,6 +13,7 @@ struct header_promise {
     std::initializer_list<long long> counts;  // every count read from the header
     double free_reads = 0;     // free-form reads still to come: each needs a non-blank line
     double free_items = 0;     // items those reads take in all
+    double smallest_read = 0;  // items of the smallest of those reads
     double fixed_records = 0;  // fixed-layout records still to come: a line each
     double array_bytes = 0;    // memory of the arrays sized from the counts
     std::string meaning;       // what the counts promise, e.g. "4 markers of 50 scores"
@@ -20,8 +21,8 @@ struct header_promise {
 
 // Stops with message 24 when a count is negative or the rest of the file cannot hold what
 // the counts promise, and with message 41 when the arrays would not fit in the machine's
-// available memory. Items written as r*c and reads ended early by a slash are allowed for,
-// so that no file the readers could read whole is refused.
+// available memory. Items written as r*c and reads ended early by a slash (at most one read
+// per slash) are allowed for, so that no file the readers could read whole is refused.
 void check_header_counts(const in_file* in, const header_promise& promise);
 
 // Runs an allocation, turning a failure into message 41.

@@ -13,14 +13,16 @@ marker_scores read_marker_file(in_file* in, int name_length) {
     marker_scores d;
     read_free(in, d.individual_count, d.marker_count);
     const long long ni = d.individual_count, nm = d.marker_count;
+    const double record_items = static_cast<double>(ni) + 3.0;  // name, two parents, the offspring
     check_header_counts(
-        in, header_promise{{ni, nm},
-                           static_cast<double>(nm),
-                           static_cast<double>(nm) * (static_cast<double>(ni) + 3.0),
-                           0,
-                           static_cast<double>(nm) * (static_cast<double>(ni) * sizeof(int) + 3 * sizeof(int) +
-                                                      sizeof(std::string) + name_length + 1),
-                           std::to_string(nm) + " markers of " + std::to_string(ni) + " scores"});
+        in, header_promise{.counts = {ni, nm},
+                           .free_reads = static_cast<double>(nm),
+                           .free_items = static_cast<double>(nm) * record_items,
+                           .smallest_read = record_items,
+                           .array_bytes = static_cast<double>(nm) * (static_cast<double>(ni) * sizeof(int) +
+                                                                     3 * sizeof(int) + sizeof(std::string) +
+                                                                     name_length + 1),
+                           .meaning = std::to_string(nm) + " markers of " + std::to_string(ni) + " scores"});
     allocate_or_stop([&] {
         d.marker_name.assign(nm, std::string(name_length, ' '));
         d.p1_dosage.assign(nm, 0);

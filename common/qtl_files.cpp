@@ -35,15 +35,16 @@ trait_data read_trait_file(in_file* in, int name_length, int individual_count) {
     trait_data t;
     read_free(in, t.trait_count);
     const long long nt = t.trait_count, ni = individual_count;
+    // The names take one read (when there are any), each individual's group another.
     const double names_read = nt > 0 ? 1.0 : 0.0;
-    check_header_counts(in, header_promise{{nt, ni},
-                                           names_read + static_cast<double>(ni),
-                                           static_cast<double>(nt) + static_cast<double>(ni) * (1.0 + nt),
-                                           0,
-                                           static_cast<double>(nt) * (sizeof(std::string) + name_length + 1) +
-                                               static_cast<double>(ni) * (sizeof(int) + nt * sizeof(double)),
-                                           std::to_string(nt) + " traits for " + std::to_string(ni) +
-                                               " individuals"});
+    check_header_counts(
+        in, header_promise{.counts = {nt, ni},
+                           .free_reads = names_read + static_cast<double>(ni),
+                           .free_items = static_cast<double>(nt) + static_cast<double>(ni) * (1.0 + nt),
+                           .smallest_read = nt > 0 ? static_cast<double>(nt) : 1.0,
+                           .array_bytes = static_cast<double>(nt) * (sizeof(std::string) + name_length + 1) +
+                                          static_cast<double>(ni) * (sizeof(int) + nt * sizeof(double)),
+                           .meaning = std::to_string(nt) + " traits for " + std::to_string(ni) + " individuals"});
     allocate_or_stop([&] {
         t.trait_name.assign(nt, std::string(name_length, ' '));
         t.identifier.assign(ni, 0);
@@ -71,9 +72,10 @@ std::vector<map_marker> read_map_file(in_file* in) {
     static const record_layout layout = parse_layout("A20, 7X, F6.2, 2X, 4I1, 1X, 4I1");
     int n = 0;
     read_free(in, n);
-    check_header_counts(in, header_promise{{n}, 0, 0, static_cast<double>(n),
-                                           static_cast<double>(n) * (sizeof(map_marker) + 21),
-                                           std::to_string(n) + " map markers"});
+    check_header_counts(in, header_promise{.counts = {n},
+                                           .fixed_records = static_cast<double>(n),
+                                           .array_bytes = static_cast<double>(n) * (sizeof(map_marker) + 21),
+                                           .meaning = std::to_string(n) + " map markers"});
     std::vector<map_marker> markers;
     allocate_or_stop([&] { markers.assign(n, map_marker{std::string(20, ' '), 0.0, {}}); });
     for (map_marker& m : markers) {
@@ -126,9 +128,11 @@ mapped_genotypes read_mapped_genotype_file(in_file* in) {
         static_cast<double>(nm) * (static_cast<double>(ni) * sizeof(int) + sizeof(std::string) + 21 +
                                    sizeof(double) + sizeof(std::array<int, 8>));
     const bool layout_fits = nm == 0 || ni < std::numeric_limits<int>::max() / 2;
-    check_header_counts(in, header_promise{{ni, nm}, 0, 0, static_cast<double>(nm),
-                                           layout_fits ? record_bytes + matrix_bytes : HUGE_VAL,
-                                           std::to_string(nm) + " markers of " + std::to_string(ni) + " scores"});
+    check_header_counts(in, header_promise{.counts = {ni, nm},
+                                           .fixed_records = static_cast<double>(nm),
+                                           .array_bytes = layout_fits ? record_bytes + matrix_bytes : HUGE_VAL,
+                                           .meaning = std::to_string(nm) + " markers of " + std::to_string(ni) +
+                                                      " scores"});
     allocate_or_stop([&] {
         g.marker_name.assign(nm, std::string(20, ' '));
         g.position.assign(nm, 0.0);
@@ -196,12 +200,15 @@ model_input read_model_input_file(in_file* in) {
     model_input m;
     read_free(in, m.trait_count);
     const long long nt = m.trait_count;
-    check_header_counts(in, header_promise{{nt},
-                                           37,
-                                           4.0 + static_cast<double>(nt) + 36.0 * (4.0 + nt),
-                                           0,
-                                           static_cast<double>(nt) * (sizeof(std::string) + 21 + 36 * sizeof(double)),
-                                           std::to_string(nt) + " traits"});
+    // The labels and names take one read, each of the 36 genotypes another of the same size.
+    const double read_items = 4.0 + static_cast<double>(nt);
+    check_header_counts(
+        in, header_promise{.counts = {nt},
+                           .free_reads = 37,
+                           .free_items = 37 * read_items,
+                           .smallest_read = read_items,
+                           .array_bytes = static_cast<double>(nt) * (sizeof(std::string) + 21 + 36 * sizeof(double)),
+                           .meaning = std::to_string(nt) + " traits"});
     allocate_or_stop([&] {
         m.trait_name.assign(nt, std::string(20, ' '));
         m.means.assign(static_cast<std::size_t>(nt) * 36, 0.0);

@@ -42,6 +42,9 @@ TEST(MarkerFiles, SnpFileLayoutsReadTheSame) {
         // A slash ends the read: what it leaves keeps its zero; r*c repeats a score.
         {"slash and repeat count", "3 2\nM1 1 /\nM2 0 1 3*9\n", {"M1", "M2"}, {1, 0}, {0, 1}, {0, 0, 0, 9, 9, 9}},
         {"no individuals", "0 2\nM1 1 0\nM2 0 4\n", {"M1", "M2"}, {1, 0}, {0, 4}, {}},
+        // Far more scores than bytes, but every read is ended by a slash: a valid file.
+        {"slashes in a short file", "1000000 2\nM1 1 0 /\nM2 0 1 /\n", {"M1", "M2"}, {1, 0}, {0, 1},
+         std::vector<int>(2000000, 0)},
         {"no markers", "5 0\n", {}, {}, {}, {}},
     };
     for (const row& r : rows) {

@@ -214,6 +214,9 @@ TEST(QtlFilesDeathTest, DamagedFilesStopWithTheirMessage) {
     const auto qmm = [](const std::string& t) { read_qmm(t); };
     const row rows[] = {
         {"fewer trait groups than individuals", traits, "1\nT1\n1 2\n2 3\n", R"(severe \(24\): end-of-file .*t\.qua)"},
+        // Three slashes can cut three of the four reads short; the fourth needs all its items.
+        {"trait count beyond the file despite slashes", traits, "4000000\n/\n1 /\n2 /\n3 5\n",
+         R"(severe \(24\): .*promises 4000000 traits for 3 individuals)"},
         {"negative trait count", traits, "-1\nT1\n1 2\n2 3\n3 4\n", R"(severe \(24\): .*negative count -1)"},
         {"map shorter than its count", map, "3\nM1                            5.0  2222 1111\n",
          R"(severe \(24\): .*promises 3 map markers)"},
