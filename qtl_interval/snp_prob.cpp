@@ -2,6 +2,7 @@
 // table, the genotype means at the best positions and the LOD profiles.
 #include "snp_prob.h"
 
+#include <cmath>
 #include <vector>
 
 #include "free_form.h"
@@ -29,7 +30,10 @@ void genotype_means(const genotype_grid& grid, int position, const std::vector<d
             weight[g] += p[g];
         }
     }
-    for (int g = 0; g < qtl_genotype_count; ++g) means[g] = weight[g] > 0.0 ? sum[g] / weight[g] : no_mean;
+    for (int g = 0; g < qtl_genotype_count; ++g) {
+        const double mean = weight[g] > 0.0 ? sum[g] / weight[g] : no_mean;
+        means[g] = std::isfinite(mean) ? mean : no_mean;
+    }
 }
 
 }  // namespace
@@ -74,7 +78,9 @@ void SNPprob(const genotype_grid& grid, const qtl_genotype_tables& tables, const
         const regression_fit& f = best[t].fit;
         if (!f.fitted) {
             write_record(results, unfitted_row,
-                         {t + 1, traits.trait_name[t], "no fit: fewer than 8 individuals have a value"});
+                         {t + 1, traits.trait_name[t],
+                          f.too_large ? "no fit: the values are too large to fit"
+                                      : "no fit: fewer than 8 individuals have a value"});
             continue;
         }
         v.clear();

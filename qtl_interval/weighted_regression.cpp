@@ -60,6 +60,22 @@ double log_likelihood(const regression_workspace& w, const double* values, doubl
     return total;
 }
 
+// A fit whose sums overflowed (values beyond about 1e150) cannot be shown: it counts as no fit.
+bool all_finite(const regression_fit& f) {
+    for (int j = 0; j < 7; ++j)
+        if (!std::isfinite(f.coefficient[j]) || !std::isfinite(f.std_error[j])) return false;
+    return std::isfinite(f.error_mean_square) && std::isfinite(f.percent_variance) && std::isfinite(f.lod) &&
+           !std::isnan(f.log_likelihood);
+}
+
+regression_fit overflowed(double total_weight) {
+    regression_fit f;
+    f.total_weight = total_weight;
+    f.too_large = true;
+    f.log_likelihood = -HUGE_VAL;
+    return f;
+}
+
 }  // namespace
 
 bool is_missing_trait(double value) { return std::round(value) == -99.0; }
@@ -144,7 +160,7 @@ regression_fit weighted_regression(int individual_count, const double* probabili
     if (!(rss0 > 1e-20 * sum_of_squares) || !(rms > 0.0)) {
         fit.log_likelihood = -HUGE_VAL;
         fit.lod = 0.0;
-        return fit;
+        return all_finite(fit) && std::isfinite(sum_of_squares) ? fit : overflowed(W);
     }
     fit.percent_variance = std::max(0.0, 100.0 * (1.0 - rms / rms0));
     double mean_of_genotype[G];
@@ -157,5 +173,5 @@ regression_fit weighted_regression(int individual_count, const double* probabili
     const double ln_l0 = log_likelihood(work, values, rms0, &m0, true);
     fit.log_likelihood = ln_l1;
     fit.lod = (ln_l1 - ln_l0) * log10_e;
-    return fit;
+    return all_finite(fit) ? fit : overflowed(W);
 }

@@ -10,7 +10,8 @@
 bool is_missing_trait(double value);
 
 struct regression_fit {
-    bool fitted = false;          // false: at most 7 individuals with a value, nothing fitted
+    bool fitted = false;          // false: nothing fitted (see too_large)
+    bool too_large = false;       // the values overflow double arithmetic (else: at most 7 individuals)
     double total_weight = 0.0;    // W, the sum of the weights of the rows used
     double coefficient[7]{};      // constant, M2, M3, M4, M6, M7, M8
     double std_error[7]{};        // same order; 0 when the covariance cannot be computed

@@ -53,6 +53,17 @@ TEST(weighted_regression, too_few_individuals_give_no_fit) {
     }
 }
 
+TEST(weighted_regression, values_beyond_double_arithmetic_give_no_fit) {
+    std::vector<double> prob(12 * 36, 1.0 / 36), y(12, 5.0);
+    y[0] = 1e300;
+    y[1] = -2e300;
+    regression_workspace work;
+    regression_fit f = weighted_regression(12, prob.data(), 36, y.data(), tables, work);
+    EXPECT_FALSE(f.fitted);
+    EXPECT_TRUE(f.too_large);
+    EXPECT_EQ(f.lod, 0.0);
+}
+
 TEST(weighted_regression, constant_trait_has_no_evidence) {
     std::vector<double> prob(12 * 36, 1.0 / 36), y(12, 4.25);
     regression_workspace work;
