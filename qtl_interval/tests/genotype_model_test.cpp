@@ -129,6 +129,11 @@ TEST(genotype_probabilities, loci_grid_and_ends) {
         EXPECT_NEAR(sum, 1.0, 1e-14);
     }
 
+    // The grid follows the map however long it is.
+    std::vector<double> very_long = probabilities_of({0.0, 180.0, 400.5}, phase, {1, 9, 0}, &npos);
+    EXPECT_EQ(npos, 400);
+    EXPECT_EQ(very_long.size(), 401u * 36);
+
     // A map whose first marker lies at 5 cM: grid points 0 to 5 take the first locus's row.
     std::vector<double> late = probabilities_of({5.0, 8.0}, phase, {1, 0}, &npos);
     EXPECT_EQ(npos, 8);
