@@ -222,15 +222,15 @@ TEST(EmJobs, InterleavedJobsMatchSingleRuns) {
     std::vector<em_block> blocks;
     std::vector<em_job> jobs;
     std::vector<std::pair<double, int>> alone;
-    int seed = 7;
+    unsigned seed = 7;
     for (int combo : {dosage_combination(1, 0, 1, 0), dosage_combination(2, 1, 1, 2), dosage_combination(2, 2, 2, 2),
                       dosage_combination(1, 1, 2, 0), dosage_combination(0, 1, 3, 1)}) {
         for (const pair_configuration& cfg : catalogue.sets[combo].items) {
             std::vector<int> counts;
             int n = 0;
             for (int c = 0; c < cfg.classes.count; ++c) {
-                seed = (seed * 1103515245 + 12345) & 0x7fffffff;
-                counts.push_back(seed % 7);
+                seed = (seed * 1103515245u + 12345u) & 0x7fffffffu;
+                counts.push_back(static_cast<int>(seed % 7));
                 n += counts.back();
             }
             if (n == 0) continue;
