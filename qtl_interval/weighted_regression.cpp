@@ -149,15 +149,15 @@ regression_fit weighted_regression(int individual_count, const double* probabili
     const double rss0 = z.residual_ss[0];
     const double rms0 = rss0 / (W - 1.0);
 
-    // A trait without variation leaves only rounding noise in rss0 (and rss1), which would
-    // show as a percentage of variance and a LOD; an exact fit leaves no variance for the
-    // likelihood. Such a fit shows no evidence and never wins a position.
+    // Without variation the rounding noise in rss0 and rss1 would show as a percentage of
+    // variance and a LOD; an exact fit leaves no variance for the likelihood. Such a fit
+    // shows no evidence and never wins a position.
     double sum_of_squares = 0.0;
     for (std::size_t r = 0; r < n; ++r) {
         const double y = values[work.row_individual[r]];
         sum_of_squares += work.row_weight[r] * y * y;
     }
-    if (!(rss0 > 1e-20 * sum_of_squares) || !(rms > 0.0)) {
+    if (!has_variation(rss0, sum_of_squares) || !(rms > 0.0)) {
         fit.log_likelihood = -HUGE_VAL;
         fit.lod = 0.0;
         return all_finite(fit) && std::isfinite(sum_of_squares) ? fit : overflowed(W);

@@ -9,6 +9,13 @@
 // A value whose nearest integer (halves away from zero) is -99 is a missing trait value.
 bool is_missing_trait(double value);
 
+// A trait without variation leaves only rounding noise in the null model's residual sum of
+// squares rss0; a fit counts as having variation when rss0 exceeds 1e-20 of the weighted sum
+// of squares of the values (sum of w y^2 over the rows used).
+inline bool has_variation(double rss0, double weighted_sum_of_squares) {
+    return rss0 > 1e-20 * weighted_sum_of_squares;
+}
+
 struct regression_fit {
     bool fitted = false;          // false: nothing fitted (see too_large)
     bool too_large = false;       // the values overflow double arithmetic (else: at most 7 individuals)
