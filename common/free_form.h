@@ -29,6 +29,9 @@ inline void put(free_writer& w, const std::string& v) { free_text(w, v); }
 inline void put(free_writer& w, int v) { free_int(w, v); }
 inline void put(free_writer& w, long v) { free_int(w, v); }
 inline void put(free_writer& w, long long v) { free_int(w, v); }
+inline void put(free_writer& w, unsigned v) { free_int(w, v); }
+inline void put(free_writer& w, unsigned long v) { free_int(w, static_cast<long long>(v)); }
+inline void put(free_writer& w, unsigned long long v) { free_int(w, static_cast<long long>(v)); }
 inline void put(free_writer& w, double v) { free_real(w, v); }
 }  // namespace free_detail
 

@@ -41,6 +41,9 @@ struct field {
     field(int v) : kind(k_int), i(v) {}
     field(long v) : kind(k_int), i(v) {}
     field(long long v) : kind(k_int), i(v) {}
+    field(unsigned v) : kind(k_int), i(v) {}
+    field(unsigned long v) : kind(k_int), i(static_cast<long long>(v)) {}
+    field(unsigned long long v) : kind(k_int), i(static_cast<long long>(v)) {}
     field(double v) : kind(k_real), r(v) {}
     field(std::string_view v) : kind(k_text), s(v) {}
     field(const char* v) : kind(k_text), s(v) {}

@@ -89,6 +89,8 @@ TEST(TextFiles, OpenFailuresStopWithTheirNumbers) {
          "severe (30): open failure, unit 8, file " + dir + "/no_such_folder/x.out", false},
         {[&] { open_input(3, long_name); },
          "severe (43): file name specification error, unit 3, file " + dir + "/" + long_name, false},
+        // reading the process's own memory from address 0 is refused by the device: a read error
+        {[] { open_input(4, "/proc/self/mem"); }, "severe (39): error during read, unit 4, file /proc/self/mem", false},
         {[] { open_output(7, "locked.out"); },
          "severe (9): permission to access file denied, unit 7, file " + dir + "/locked.out", true},
         {[] { open_input(3, "secret.loc"); },
