@@ -168,6 +168,8 @@ int format_fixed(char* dst, int width, int decimals, double value) {
             // p + e is the exact product; the rounding is decided on it exactly
             const double e = exact_product_error(magnitude, scale, p);
             auto n = static_cast<std::uint64_t>(p);  // p >= 0: truncation is the floor
+            // t is exact whenever the sign of t + e is in doubt (p >= 0.25); below that the
+            // product is far under one half and e is too small to matter
             const double t = (p - static_cast<double>(n)) - 0.5;
             if (t > -e || (t == -e && (n & 1u) != 0)) ++n;
             const int all_digits = digit_count(n);
