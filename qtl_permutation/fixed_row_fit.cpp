@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "least_squares.h"
+#include "weighted_regression.h"
 
 namespace {
 
@@ -47,6 +48,12 @@ double log_mixture_null(const fixed_row_fit& f, int begin, int end, double y, do
 }
 
 }  // namespace
+
+bool values_suit_fixed_rows(const double* values, int individual_count) {
+    for (int i = 0; i < individual_count; ++i)
+        if (is_missing_trait(values[i]) || !(std::fabs(values[i]) <= 1e100)) return false;
+    return true;
+}
 
 bool prepare_fixed_rows(const genotype_grid& grid, const qtl_genotype_tables& tables, int position,
                         fixed_row_fit& f) {
@@ -152,10 +159,11 @@ position_result fit_fixed_rows(const fixed_row_fit& f, const qtl_genotype_tables
     const double W = f.total_weight;
     const int ni = f.individual_count;
 
-    double proj[7] = {}, error_ss = 0.0, proj0 = 0.0, error0 = 0.0;
+    double proj[7] = {}, error_ss = 0.0, proj0 = 0.0, error0 = 0.0, sum_of_squares = 0.0;
     for (int i = 0; i < ni; ++i) {
         const double value = values[i];
         for (int r = f.row_begin[i]; r < f.row_begin[i + 1]; ++r) {
+            sum_of_squares += f.row_weight[r] * value * value;
             const double* step = &f.full_step[static_cast<std::size_t>(r) * 21];
             double y = value;
             for (int c = 0; c < 7; ++c) {
@@ -171,6 +179,11 @@ position_result fit_fixed_rows(const fixed_row_fit& f, const qtl_genotype_tables
         }
     }
 
+    const double rms = error_ss / (W - 7.0);
+    const double m0 = proj0;
+    const double rms0 = error0 / (W - 1.0);
+    if (!has_variation(error0, sum_of_squares) || !(rms > 0.0)) return result;
+
     // Coefficients by back substitution (no column falls below its tolerance here).
     double b[7];
     static const int row_start[7] = {0, 6, 11, 15, 18, 20, 21};
@@ -178,14 +191,7 @@ position_result fit_fixed_rows(const fixed_row_fit& f, const qtl_genotype_tables
         double v = proj[i];
         for (int j = i + 1; j < 7; ++j) v -= f.r_upper[row_start[i] + j - i - 1] * b[j];
         b[i] = v;
-    }
-    const double rms = error_ss / (W - 7.0);
-    const double m0 = proj0;
-    const double rms0 = error0 / (W - 1.0);
-    if (!(rms > 0.0) || !(rms0 > 0.0)) {
-        result.log_likelihood = -HUGE_VAL;
-        result.lod = 0.0;
-        return result;
+        if (!std::isfinite(v)) return result;
     }
 
     double mean_of_genotype[G];
@@ -205,7 +211,10 @@ position_result fit_fixed_rows(const fixed_row_fit& f, const qtl_genotype_tables
         });
         ln_l0 += log_mixture_null(f, begin, end, y, m0, rms0);
     }
+    const double lod = (ln_l1 - ln_l0) * log10_e;
+    if (std::isnan(ln_l1) || !std::isfinite(lod)) return result;
+    result.settled = true;
     result.log_likelihood = ln_l1;
-    result.lod = (ln_l1 - ln_l0) * log10_e;
+    result.lod = lod;
     return result;
 }

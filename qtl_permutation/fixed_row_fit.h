@@ -32,9 +32,16 @@ bool prepare_fixed_rows(const genotype_grid& grid, const qtl_genotype_tables& ta
                         fixed_row_fit& fit);
 
 struct position_result {
+    bool settled = false;          // false: an unusual fit, left to weighted_regression
     double log_likelihood = 0.0;   // of the QTL model; decides the best position
     double lod = 0.0;
 };
 
-// The fit of one response vector (ni values, none missing) on prepared rows.
+// True when values (ni of them) suit the reuse of folded rows: none missing, none beyond 1e100
+// in size (so that no sum of squares or standard error can overflow).
+bool values_suit_fixed_rows(const double* values, int individual_count);
+
+// The fit of one response vector (ni values that suit the fixed rows) on prepared rows. A fit
+// without variation, or with a result that is not finite, is not settled here: the caller
+// leaves it to weighted_regression, which holds the rules for such fits.
 position_result fit_fixed_rows(const fixed_row_fit& fit, const qtl_genotype_tables& tables, const double* values);

@@ -24,9 +24,7 @@ void permutation_maxima(const genotype_grid& grid, const qtl_genotype_tables& ta
     const int positions = grid.last_position + 1;
     // Every permutation holds the same values, so either all have a value for every individual
     // (and share each position's rows) or none does.
-    bool complete = true;
-    for (int i = 0; i < ni && permutation_count > 0; ++i)
-        if (is_missing_trait(permuted[i])) complete = false;
+    const bool complete = permutation_count > 0 && values_suit_fixed_rows(permuted, ni);
 
     std::vector<position_result> results;
     for (int first = 0; first < permutation_count; first += group_size) {
@@ -44,9 +42,8 @@ void permutation_maxima(const genotype_grid& grid, const qtl_genotype_tables& ta
                 for (int j = 0; j < count; ++j) {
                     const double* values = permuted + static_cast<std::size_t>(first + j) * ni;
                     position_result& out = results[static_cast<std::size_t>(p) * count + j];
-                    if (reuse) {
-                        out = fit_fixed_rows(fixed, tables, values);
-                    } else {
+                    if (reuse) out = fit_fixed_rows(fixed, tables, values);
+                    if (!out.settled) {
                         const regression_fit fit =
                             weighted_regression(ni, grid.at(0, p), grid.individual_stride(), values, tables, work);
                         out.log_likelihood = fit.log_likelihood;

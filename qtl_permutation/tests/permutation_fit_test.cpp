@@ -49,6 +49,7 @@ TEST(fixed_row_fit, equals_the_plain_fit_at_every_position) {
         for (int j = 0; j < 3; ++j) {
             const double* values = permuted.data() + j * ni;
             const position_result fast = fit_fixed_rows(fixed, f.model.tables, values);
+            ASSERT_TRUE(fast.settled);
             const regression_fit plain =
                 weighted_regression(ni, grid.at(0, p), grid.individual_stride(), values, f.model.tables, work);
             // Bit for bit: the same operations in the same order.
@@ -58,24 +59,34 @@ TEST(fixed_row_fit, equals_the_plain_fit_at_every_position) {
     }
 }
 
-// Both the folded-once path (complete trait) and the plain path (missing values move with the
-// permutation) give each permutation the maximum of the plain scan.
+// Each permutation gets the maximum of the plain scan: on the folded-once path (complete
+// trait), on the plain path (missing values move with the permutation, or values too large for
+// the reuse), and where the fast fit leaves an unusual fit to the plain one (no variation).
 TEST(permutation_maxima, equal_the_plain_scan_of_each_permutation) {
     const family& f = load_family();
-    std::vector<double> with_missing = f.t1;
-    for (int i = 0; i < 100; i += 9) with_missing[i] = -99.0;
-    for (const std::vector<double>* trait : {&f.t1, static_cast<const std::vector<double>*>(&with_missing)}) {
-        const int np = 60;   // more than one group of permutations
-        const int ni = f.model.grid.individual_count;
-        const std::vector<double> permuted = make_trait_permutations(*trait, np, 99);
-        std::vector<double> maxima(np);
+    const int ni = f.model.grid.individual_count;
+    std::vector<double> with_missing = f.t1, constant(ni, 10.0), huge = f.t1;
+    for (int i = 0; i < ni; i += 9) with_missing[i] = -99.0;
+    for (double& v : huge) v *= 1e120;
+    struct trait_case {
+        const char* what;
+        const std::vector<double>* values;
+        int permutations;
+    };
+    const trait_case cases[] = {{"complete", &f.t1, 60},   // more than one group of permutations
+                                {"missing values", &with_missing, 8},
+                                {"no variation", &constant, 3},
+                                {"values near overflow", &huge, 3}};
+    for (const trait_case& c : cases) {
+        const std::vector<double> permuted = make_trait_permutations(*c.values, c.permutations, 99);
+        std::vector<double> maxima(c.permutations);
         out_file sink;   // no file behind it: the few progress records stay pending in memory
-        permutation_maxima(f.model.grid, f.model.tables, permuted.data(), np, &sink, maxima.data());
+        permutation_maxima(f.model.grid, f.model.tables, permuted.data(), c.permutations, &sink, maxima.data());
         EXPECT_EQ(sink.pending.substr(0, 27), " permutation            1\r\n");
         regression_workspace work;
-        for (int j = 0; j < np; ++j)
+        for (int j = 0; j < c.permutations; ++j)
             EXPECT_EQ(maxima[j], max_lod_over_positions(f.model.grid, f.model.tables, permuted.data() + j * ni, work))
-                << "permutation " << j + 1;
+                << c.what << ", permutation " << j + 1;
     }
 }
 
