@@ -32,17 +32,17 @@ double cpu_seconds() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    family_spec spec;
-    spec.markers = 300;
+    family_shape shape;
+    shape.markers = 300;
     int repeat = 7;
     for (int a = 1; a + 1 < argc; a += 2) {
         const std::string arg = argv[a];
-        if (arg == "--individuals") spec.individuals = std::atoi(argv[a + 1]);
-        else if (arg == "--markers") spec.markers = std::atoi(argv[a + 1]);
+        if (arg == "--individuals") shape.individuals = std::atoi(argv[a + 1]);
+        else if (arg == "--markers") shape.markers = std::atoi(argv[a + 1]);
         else if (arg == "--repeat") repeat = std::atoi(argv[a + 1]);
     }
     const std::string path = "/tmp/pairwise_em_speed.SNPloc";
-    write_random_family(path, spec);
+    write_random_family(path, shape);
     const marker_scores data = read_snp_marker_file(open_input(3, path));
     kept_markers kept = copy_kept_markers(data, keep_all_markers(data));
     test_kept_markers(kept, nullptr);

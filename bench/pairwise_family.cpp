@@ -38,24 +38,24 @@ int gamete_dosage(rng& g, int d) {
 
 }  // namespace
 
-void write_random_family(const std::string& path, const family_spec& spec) {
+void write_random_family(const std::string& path, const family_shape& shape) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) {
         std::perror(path.c_str());
         std::exit(1);
     }
-    rng g{spec.seed};
+    rng g{shape.seed};
     int total = 0;
     for (const auto& t : mix) total += t.weight;
-    std::fprintf(f, "%d %d\r\n", spec.individuals, spec.markers);
+    std::fprintf(f, "%d %d\r\n", shape.individuals, shape.markers);
     std::string line;
-    for (int m = 0; m < spec.markers; ++m) {
+    for (int m = 0; m < shape.markers; ++m) {
         int pick = static_cast<int>(g.next() % static_cast<std::uint64_t>(total));
         const parent_type* t = mix;
         while (pick >= t->weight) pick -= (t++)->weight;
         line = "m" + std::to_string(m + 1) + " " + std::to_string(t->p1) + " " + std::to_string(t->p2);
-        for (int i = 0; i < spec.individuals; ++i) {
-            const int d = g.uniform() < spec.missing ? 9 : gamete_dosage(g, t->p1) + gamete_dosage(g, t->p2);
+        for (int i = 0; i < shape.individuals; ++i) {
+            const int d = g.uniform() < shape.missing ? 9 : gamete_dosage(g, t->p1) + gamete_dosage(g, t->p2);
             line += ' ';
             line += static_cast<char>('0' + d);
         }

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-struct family_spec {
+struct family_shape {
     int individuals = 250;
     int markers = 2000;
     double missing = 0.01;       // fraction of offspring scores set to 9
@@ -13,4 +13,4 @@ struct family_spec {
 
 // Writes a .SNPloc file; the mix of parental dosages is mostly simplex and duplex in one or
 // both parents, as in real families.
-void write_random_family(const std::string& path, const family_spec& spec);
+void write_random_family(const std::string& path, const family_shape& shape);

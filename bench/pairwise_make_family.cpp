@@ -5,11 +5,11 @@
 
 int main(int argc, char** argv) {
     if (argc < 2) return 2;
-    family_spec spec;
-    if (argc > 2) spec.individuals = std::atoi(argv[2]);
-    if (argc > 3) spec.markers = std::atoi(argv[3]);
-    if (argc > 4) spec.missing = std::atof(argv[4]);
-    if (argc > 5) spec.seed = std::strtoull(argv[5], nullptr, 10);
-    write_random_family(argv[1], spec);
+    family_shape shape;
+    if (argc > 2) shape.individuals = std::atoi(argv[2]);
+    if (argc > 3) shape.markers = std::atoi(argv[3]);
+    if (argc > 4) shape.missing = std::atof(argv[4]);
+    if (argc > 5) shape.seed = std::strtoull(argv[5], nullptr, 10);
+    write_random_family(argv[1], shape);
     return 0;
 }

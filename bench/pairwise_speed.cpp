@@ -78,6 +78,7 @@ program_run run_program_once(const std::string& program, const std::string& dir,
     std::fprintf(f, "%s\nn\nn\n", stem.c_str());
     std::fclose(f);
     program_run r;
+    std::fflush(stdout);
     const auto t0 = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
@@ -124,15 +125,17 @@ void time_program(const std::string& program, const std::string& snploc, const s
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string snploc, program = "build/bin/snp_pairwise", work = "/tmp/pairwise_speed";
-    family_spec spec;
+    // the program sits beside this benchmark in the build's bin folder
+    std::string snploc, program = (fs::read_symlink("/proc/self/exe").parent_path() / "snp_pairwise").string();
+    std::string work = "/tmp/pairwise_speed";
+    family_shape shape;
     bool run_program = true, run_analysis = true;
     for (int a = 1; a < argc; ++a) {
         const std::string arg = argv[a];
         auto value = [&]() { return a + 1 < argc ? std::string(argv[++a]) : std::string(); };
         if (arg == "--snploc") snploc = value();
-        else if (arg == "--individuals") spec.individuals = std::atoi(value().c_str());
-        else if (arg == "--markers") spec.markers = std::atoi(value().c_str());
+        else if (arg == "--individuals") shape.individuals = std::atoi(value().c_str());
+        else if (arg == "--markers") shape.markers = std::atoi(value().c_str());
         else if (arg == "--program") program = value();
         else if (arg == "--work") work = value();
         else if (arg == "--skip-program") run_program = false;
@@ -145,8 +148,8 @@ int main(int argc, char** argv) {
     if (snploc.empty()) {
         fs::create_directories(work);
         snploc = work + "/family.SNPloc";
-        write_random_family(snploc, spec);
-        std::printf("random family: %d individuals, %d markers, 1%% missing\n", spec.individuals, spec.markers);
+        write_random_family(snploc, shape);
+        std::printf("random family: %d individuals, %d markers, 1%% missing\n", shape.individuals, shape.markers);
     } else {
         std::printf("family: %s\n", snploc.c_str());
     }
@@ -159,6 +162,12 @@ int main(int argc, char** argv) {
     }
     const long long pairs = markers * (markers - 1) / 2;
     if (run_analysis) time_analysis(snploc);
-    if (run_program) time_program(fs::absolute(program).string(), snploc, work + "/run", pairs);
+    if (run_program) {
+        if (!fs::exists(program)) {
+            std::fprintf(stderr, "no program at %s (use --program)\n", program.c_str());
+            return 1;
+        }
+        time_program(fs::absolute(program).string(), snploc, work + "/run", pairs);
+    }
     return 0;
 }
