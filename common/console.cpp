@@ -51,3 +51,11 @@ bool ask_yes_no(std::string_view prompt) {
 }
 
 void say(std::string_view text) { write_free(console_output(), text); }
+
+int ask_integer_in_range(std::string_view prompt, int width, std::string_view what, int first, int last) {
+    for (;;) {
+        const int answer = ask_integer(prompt, width);
+        if (answer >= first && answer <= last) return answer;
+        say(std::string(what) + " must be from " + std::to_string(first) + " to " + std::to_string(last));
+    }
+}

@@ -7,6 +7,9 @@
 std::string ask_text(std::string_view prompt, int length);
 // The answer read by the fixed layout Iw (blanks ignored, empty = 0, stop 64 on a bad character).
 int ask_integer(std::string_view prompt, int width);
+// ask_integer until the answer lies in first..last; each answer outside gets the one-line
+// message "<what> must be from <first> to <last>" first.
+int ask_integer_in_range(std::string_view prompt, int width, std::string_view what, int first, int last);
 // y/Y gives true, n/N false; anything else writes "Incorrect input!" and asks again.
 bool ask_yes_no(std::string_view prompt);
 // A one-line free-form message on the console.

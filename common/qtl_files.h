@@ -18,6 +18,12 @@ struct trait_data {
 };
 // Reads the names and exactly individual_count groups (extra groups are not read).
 trait_data read_trait_file(in_file* in, int name_length, int individual_count);
+// Number of complete individual groups (identifier and trait_count values) left unread in a
+// trait file after its first groups were read.
+int count_remaining_trait_groups(const in_file* traits, int trait_count);
+// When the trait file holds more groups than were read, one console line saying how many were
+// read and how many the file holds.
+void note_extra_trait_groups(const in_file* traits, int trait_count, int groups_read);
 
 struct map_marker {
     std::string name;                         // 20 characters

@@ -30,42 +30,6 @@ void check_map_order(const mapped_genotypes& markers, int unit, const std::strin
     }
 }
 
-int count_remaining_trait_groups(const in_file* traits, int trait_count) {
-    // Each group starts on a new line and takes items (separated by blanks, tabs or commas)
-    // until it holds the identifier and its values; the rest of its last line is skipped.
-    const std::string_view data(traits->data);
-    std::size_t pos = traits->pos;
-    int groups = 0, items = 0;
-    while (pos < data.size()) {
-        std::size_t eol = data.find('\n', pos);
-        if (eol == std::string_view::npos) eol = data.size();
-        std::string_view line = data.substr(pos, eol - pos);
-        pos = eol + 1;
-        std::size_t i = 0;
-        while (i < line.size()) {
-            char c = line[i];
-            if (c == ' ' || c == '\t' || c == ',' || c == '\r') { ++i; continue; }
-            if (c == '/') { items = trait_count + 1; break; }
-            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != ',' && line[i] != '\r') ++i;
-            if (++items == trait_count + 1) break;
-        }
-        if (items == trait_count + 1) {
-            ++groups;
-            items = 0;
-        }
-    }
-    return groups;
-}
-
-void note_extra_trait_groups(const in_file* traits, int trait_count, int groups_read) {
-    int extra = count_remaining_trait_groups(traits, trait_count);
-    if (extra == 0) return;
-    char text[160];
-    std::snprintf(text, sizeof text, "The trait file holds %d individuals; only the first %d are read",
-                  groups_read + extra, groups_read);
-    write_free(console_output(), std::string_view(text));
-}
-
 genotype_model compute_genotype_model(const mapped_genotypes& markers) {
     genotype_model model;
     const int ni = markers.individual_count, nm = markers.marker_count;

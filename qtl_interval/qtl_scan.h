@@ -14,12 +14,6 @@
 // below the one before (markers at the same position are allowed).
 void check_map_order(const mapped_genotypes& markers, int unit, const std::string& path);
 
-// Number of complete individual groups (identifier and trait_count values) left unread in a
-// trait file after its first groups were read.
-int count_remaining_trait_groups(const in_file* traits, int trait_count);
-// When the trait file holds more groups than were read, one console line saying how many were
-// read and how many the file holds.
-void note_extra_trait_groups(const in_file* traits, int trait_count, int groups_read);
 
 // Genotype probabilities of every individual at every grid position.
 struct genotype_grid {

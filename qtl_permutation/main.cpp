@@ -14,20 +14,6 @@
 #include "text_files.h"
 #include "trait_permutations.h"
 
-namespace {
-
-// ask_integer until the answer lies in first..last; an answer outside gets a one-line message
-// with the allowed range first.
-int ask_integer_in_range(std::string_view prompt, int width, std::string_view what, int first, int last) {
-    for (;;) {
-        const int answer = ask_integer(prompt, width);
-        if (answer >= first && answer <= last) return answer;
-        say(std::string(what) + " must be from " + std::to_string(first) + " to " + std::to_string(last));
-    }
-}
-
-}  // namespace
-
 int main() {
     const std::string stem_a = ask_text("Input file name (.maploc),max 12 characters", 12);
     const std::string stem_b = ask_text("Input trait file name (.qua),max 12 characters", 12);

@@ -8,7 +8,6 @@
 #include "map_join.h"
 #include "marker_files.h"
 #include "qtl_files.h"
-#include "qtl_scan.h"
 #include "record_layout.h"
 #include "text_files.h"
 

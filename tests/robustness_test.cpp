@@ -127,8 +127,12 @@ void expect_stop(const run_result& r, const std::set<int>& codes, int unit, cons
     for (int c : codes)
         if (r.err.find("severe (" + std::to_string(c) + "): ") != std::string::npos) code_seen = true;
     EXPECT_TRUE(code_seen) << "stderr: " << r.err;
-    if (unit > 0) EXPECT_NE(r.err.find("unit " + std::to_string(unit) + ","), std::string::npos) << r.err;
-    if (!path.empty()) EXPECT_NE(r.err.find("file " + path), std::string::npos) << r.err;
+    if (unit > 0) {
+        EXPECT_NE(r.err.find("unit " + std::to_string(unit) + ","), std::string::npos) << r.err;
+    }
+    if (!path.empty()) {
+        EXPECT_NE(r.err.find("file " + path), std::string::npos) << r.err;
+    }
     EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
 }
 
