@@ -125,7 +125,9 @@ mapped_genotypes read_mapped_genotype_file(in_file* in) {
     // Short lines read as blanks, so only the line count bounds the header; memory covers the
     // score matrix and the one record's row and read targets. The record layout counts its
     // fields in an int, which bounds the individuals too.
-    const double record_bytes = nm > 0 ? static_cast<double>(ni) * (sizeof(int) + sizeof(field_target)) : 0.0;
+    // The record layout holds two expanded codes per individual.
+    const double record_bytes =
+        nm > 0 ? static_cast<double>(ni) * (sizeof(int) + sizeof(field_target) + 2 * sizeof(layout_code)) : 0.0;
     const double matrix_bytes =
         static_cast<double>(nm) * (static_cast<double>(ni) * sizeof(int) + sizeof(std::string) + 21 +
                                    sizeof(double) + sizeof(std::array<int, 8>));
