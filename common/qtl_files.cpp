@@ -13,6 +13,8 @@
 #include "free_form.h"
 #include "header_counts.h"
 #include "record_layout.h"
+#include "stop.h"
+#include "text_input.h"
 
 namespace {
 
@@ -123,18 +125,14 @@ mapped_genotypes read_mapped_genotype_file(in_file* in) {
     read_free(in, g.individual_count, g.marker_count);
     const long long ni = g.individual_count, nm = g.marker_count;
     // Short lines read as blanks, so only the line count bounds the header; memory covers the
-    // score matrix and the one record's row and read targets. The record layout counts its
-    // fields in an int, which bounds the individuals too.
-    // The record layout holds two expanded codes per individual.
-    const double record_bytes =
-        nm > 0 ? static_cast<double>(ni) * (sizeof(int) + sizeof(field_target) + 2 * sizeof(layout_code)) : 0.0;
+    // score matrix. A record's columns are counted in an int, which bounds the individuals.
     const double matrix_bytes =
         static_cast<double>(nm) * (static_cast<double>(ni) * sizeof(int) + sizeof(std::string) + 21 +
                                    sizeof(double) + sizeof(std::array<int, 8>));
-    const bool layout_fits = nm == 0 || ni < std::numeric_limits<int>::max() / 2;
+    const bool record_fits = nm == 0 || ni < std::numeric_limits<int>::max() / 2;
     check_header_counts(in, header_promise{.counts = {ni, nm},
                                            .fixed_records = static_cast<double>(nm),
-                                           .array_bytes = layout_fits ? record_bytes + matrix_bytes : HUGE_VAL,
+                                           .array_bytes = record_fits ? matrix_bytes : HUGE_VAL,
                                            .meaning = std::to_string(nm) + " markers of " + std::to_string(ni) +
                                                       " scores"});
     allocate_or_stop([&] {
@@ -145,30 +143,36 @@ mapped_genotypes read_mapped_genotype_file(in_file* in) {
     });
     if (nm == 0) return g;
 
-    // One layout and one list of targets for the whole file; each record is read into the
-    // row below and copied to its marker.
-    const record_layout layout =
-        parse_layout(with_repeat("A20, 10X, F6.2, 2X, 4I1, 2X, 4I1", g.individual_count, "1X, I1"));
+    // Each record: the head A20, 10X, F6.2, 2X, 4I1, 2X, 4I1 by its layout, then ni times
+    // (1X, I1), read straight from the line so that no layout grows with the family: the
+    // dosage of individual k stands in column 50 + 2k (k from 0), a blank reads as 0.
+    static const record_layout head = parse_layout("A20, 10X, F6.2, 2X, 4I1, 2X, 4I1");
+    constexpr std::size_t first_dosage_column = 49;
     std::string name(20, ' ');
     double position = 0.0;
     std::array<int, 8> phase{};
-    std::vector<int> row(ni, 0);
-    std::vector<field_target> targets;
-    targets.reserve(10 + row.size());
-    targets.emplace_back(&name, 20);
-    targets.emplace_back(&position);
-    for (int& c : phase) targets.emplace_back(&c);
-    for (int& s : row) targets.emplace_back(&s);
     for (long long m = 0; m < nm; ++m) {
         name.assign(20, ' ');
         position = 0.0;
         phase.fill(0);
-        std::fill(row.begin(), row.end(), 0);
-        read_record(in, layout, std::span<const field_target>(targets));
+        const std::size_t line_start = in->pos;
+        read_record(in, head,
+                    {field_target(&name, 20), &position, &phase[0], &phase[1], &phase[2], &phase[3], &phase[4],
+                     &phase[5], &phase[6], &phase[7]});
+        std::string_view line(in->data.data() + line_start, in->pos - line_start);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+        int* scores = g.scores.data() + m * ni;
+        for (long long k = 0; k < ni; ++k) {
+            const std::size_t column = first_dosage_column + 2 * static_cast<std::size_t>(k);
+            if (column >= line.size()) break;  // the rest of a short line reads as blanks
+            int value = 0;
+            if (!parse_field_integer(line.substr(column, 1), value))
+                stop_io(stop_conversion_error, in->unit, in->path, item_detail(in, line.substr(column, 1)));
+            scores[k] = value;
+        }
         g.marker_name[m] = name;
         g.position[m] = position;
         g.phase[m] = phase;
-        std::copy(row.begin(), row.end(), g.scores.begin() + m * ni);
     }
     return g;
 }
