@@ -17,7 +17,11 @@ bin="$root/$build/bin"
 # ---- build ----
 if [[ ${NO_BUILD:-0} != 1 ]]; then
     echo "Building the suite in $build/ ..."
-    if ! { cmake -S . -B "$build" && cmake --build "$build" -j "$(nproc)"; } >/tmp/run_example_build.$$.log 2>&1; then
+    # Only the ten programs: the tests and benchmarks are built by run_tests.sh.
+    programs="snp_pairwise snp_grouping snp_distance dosage_grouping dosage_segregation qtl_prepare"
+    programs+=" qtl_interval qtl_permutation qtl_models qtl_allele_pair"
+    if ! { cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release && \
+           cmake --build "$build" -j "$(nproc)" --target $programs; } >/tmp/run_example_build.$$.log 2>&1; then
         echo "  the build failed (log: /tmp/run_example_build.$$.log); running the programs that exist"
     else
         rm -f /tmp/run_example_build.$$.log
