@@ -19,9 +19,7 @@ int main() {
 
     const model_input data = read_model_input_file(input);
     const int nt = data.trait_count;
-    const record_layout echo = genotype_echo_layout(nt);
-    for (int g = 0; g < genotype_count; ++g)
-        write_genotype_echo(report, echo, data.homologues[g].data(), data.means.data() + g * nt, nt);
+    write_model_input_echo(report, data);
     const homologue_indicators h = make_homologue_indicators(data.homologues);
     list_traits(data.trait_name);
 

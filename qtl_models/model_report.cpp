@@ -24,16 +24,16 @@ void write_model_summary(out_file* out, const std::string& label, const model_fi
     write_record(out, summary, {label, fit.adjusted_r2, fit.sic});
 }
 
-record_layout genotype_echo_layout(int trait_count) {
-    if (trait_count < 1) return parse_layout("4I2");
-    return parse_layout("4I2, 2X, " + std::to_string(trait_count) + "(F8.3)");
-}
-
-void write_genotype_echo(out_file* out, const record_layout& echo, const int* homologues, const double* means,
-                         int trait_count) {
+void write_model_input_echo(out_file* out, const model_input& data) {
+    const int nt = data.trait_count;
+    const record_layout echo =
+        parse_layout(nt < 1 ? std::string("4I2") : "4I2, 2X, " + std::to_string(nt) + "(F8.3)");
     std::vector<field> values;
-    values.reserve(4 + trait_count);
-    for (int k = 0; k < 4; ++k) values.emplace_back(homologues[k]);
-    for (int t = 0; t < trait_count; ++t) values.emplace_back(means[t]);
-    write_record(out, echo, values);
+    values.reserve(4 + static_cast<std::size_t>(nt > 0 ? nt : 0));
+    for (std::size_t g = 0; g < data.homologues.size(); ++g) {
+        values.clear();
+        for (int h : data.homologues[g]) values.emplace_back(h);
+        for (int t = 0; t < nt; ++t) values.emplace_back(data.means[g * nt + t]);
+        write_record(out, echo, values);
+    }
 }

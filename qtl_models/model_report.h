@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 #include "model_fit.h"
+#include "qtl_files.h"
 #include "record_layout.h"
 #include "text_files.h"
 
@@ -16,8 +17,6 @@ void write_coefficient_block(out_file* out, const std::string& label, const std:
 // Label, adjusted R-squared and SIC by the layout A8, 2X, F8.3, 2X, F8.3.
 void write_model_summary(out_file* out, const std::string& label, const model_fit& fit);
 
-// The layout of the genotype echo: 4I2, 2X, then trait_count times F8.3.
-record_layout genotype_echo_layout(int trait_count);
-// One echo record: four homologue numbers and the trait means (trait_count values).
-void write_genotype_echo(out_file* out, const record_layout& layout, const int* homologues, const double* means,
-                         int trait_count);
+// The echo of the model input: per genotype its four homologue numbers and the trait means,
+// by the layout 4I2, 2X, then trait_count times F8.3.
+void write_model_input_echo(out_file* out, const model_input& data);
