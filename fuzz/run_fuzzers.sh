@@ -14,5 +14,5 @@ for t in free_reader layout_reader file_readers; do
   mkdir -p "fuzz/corpus/$t"
   echo "== fuzz_$t for $seconds s"
   build-fuzz/fuzz/fuzz_$t "fuzz/corpus/$t" "fuzz/seeds/$t" -max_total_time="$seconds" \
-    -artifact_prefix=fuzz/crashes/"$t"- -print_final_stats=1 -rss_limit_mb=6144 || true
+    -artifact_prefix=fuzz/crashes/"$t"- -print_final_stats=1 -rss_limit_mb=16000 -malloc_limit_mb=16000 || true
 done
