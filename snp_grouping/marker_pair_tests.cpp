@@ -96,10 +96,7 @@ double test_marker_pair(const marker_classes& classes, int i, int j) {
     int df = 0;
     pair_chi_square(classes, i, j, chi, df);
     if (df <= 0 || chi == 0.0) return 1.0;
-    // The series of the distribution function can overshoot 1 by about 1e-9 for a large
-    // statistic; a probability below 0 would make a negative distance.
-    const double p = chi_square_upper(chi, df);
-    return p < 0.0 ? 0.0 : p;
+    return chi_square_upper(chi, df);
 }
 
 std::vector<double> test_marker_pairs(const marker_scores& data) {

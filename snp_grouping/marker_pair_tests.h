@@ -51,7 +51,8 @@ void classify_marker(const marker_scores& data, int m, marker_classes& classes);
 void pair_chi_square(const marker_classes& classes, int i, int j, double& chi, int& df);
 
 // Upper-tail probability of the chi-square test of independence of markers i and j
-// (0-based, i != j): 1 when df <= 0 or chi = 0, never below 0.
+// (0-based, i != j): 1 when df <= 0 or chi = 0. Kept as the distribution function gives it,
+// which for a large statistic can be a few 1e-9 below 0 (a distance just below 0).
 double test_marker_pair(const marker_classes& classes, int i, int j);
 
 // The probability of every pair, as a triangle (see triangle_index).

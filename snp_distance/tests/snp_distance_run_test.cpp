@@ -119,7 +119,10 @@ TEST(snp_distance_run, same_distances_as_snp_grouping) {
         ASSERT_EQ(number, 1);
         char rounded[16];
         std::snprintf(rounded, sizeof rounded, "%6.4f", std::strtod(height.c_str(), nullptr));
-        EXPECT_EQ(rows[j].at(k), rounded) << "height " << height;
+        // The report writes heights below 0 as 0, so a distance a few 1e-9 below 0 (a test
+        // probability just below 0) is "-.0000" in the matrix and a height of 0 in the report.
+        const std::string cell = rows[j].at(k) == "-.0000" ? "0.0000" : rows[j].at(k);
+        EXPECT_EQ(cell, rounded) << "height " << height;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "marker_pair_tests.h"
+#include "probability.h"
 
 namespace {
 
@@ -122,18 +123,27 @@ TEST(pair_test, strongly_associated_markers_have_a_probability_near_zero) {
     EXPECT_LT(test_marker_pair(classes, 0, 1), 1e-8);
 }
 
-// The distribution function's series can overshoot 1 for large statistics; the probability
-// (and so the distance) must still never be negative.
-TEST(pair_test, probability_of_a_large_statistic_is_never_negative) {
-    for (int n = 20; n <= 400; n += 3) {
-        std::vector<int> scores;
-        for (int k = 0; k < n; ++k) scores.push_back(k % 2);
-        marker_classes classes = classify_all(make_family({{1, 0, scores}, {1, 0, scores}}));
-        const double p = test_marker_pair(classes, 0, 1);
-        EXPECT_GE(p, 0.0) << n << " individuals";
-        EXPECT_LT(p, 1e-3) << n << " individuals";
-        EXPECT_GE(marker_distance(p), 0.0) << n << " individuals";
-    }
+// The probability of a pair is the upper tail of the distribution function exactly as that
+// function gives it. For large statistics its series can overshoot 1 by about 1e-9, so the
+// upper tail can come out a few 1e-9 below 0; it is kept as it is (no rounding up to 0), since
+// the clustering's choice among near-zero distances and the printed distances depend on it.
+TEST(pair_test, probability_is_the_upper_tail_as_computed_even_below_zero) {
+    int below_zero = 0;
+    for (int classes_used = 2; classes_used <= 5; ++classes_used)
+        for (int n = 20; n <= 400; n += 3) {
+            std::vector<int> scores;
+            for (int k = 0; k < n; ++k) scores.push_back(k % classes_used);
+            marker_classes classes = classify_all(make_family({{1, 0, scores}, {1, 0, scores}}));
+            double chi = 0.0;
+            int df = 0;
+            pair_chi_square(classes, 0, 1, chi, df);
+            const double upper = chi_square_upper(chi, df);
+            EXPECT_EQ(test_marker_pair(classes, 0, 1), upper) << n << " individuals";
+            EXPECT_LT(upper, 1e-3) << n << " individuals";
+            if (upper < 0.0) ++below_zero;
+        }
+    // The table above reaches the overshoot, so the case is really tried.
+    EXPECT_GT(below_zero, 0);
 }
 
 TEST(pair_test, every_pair_in_the_triangle) {
