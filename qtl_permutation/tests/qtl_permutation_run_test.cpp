@@ -113,6 +113,39 @@ TEST(qtl_permutation_run, seeds_reproduce_and_follow_the_restart_rules) {
     EXPECT_NE(maxima_of(run("1", "2")), maxima_of(first));
 }
 
+// The listing of three permutations with seed 17, against an independent computation: the
+// shuffle redone from the generator's recurrence, and at every position the weighted fit solved
+// by its normal equations with the genotype probabilities of the ".rc5" file, the maximum taken
+// at the highest QTL log-likelihood. family_miss.qua is family.qua with T1 missing (-99) for
+// individuals 3, 10, 50 and 78, so the missing values move with the permutation.
+TEST(qtl_permutation_run, listing_matches_an_independent_computation) {
+    struct listing_case {
+        const char* trait_file;
+        const char* maxima;
+    };
+    const listing_case cases[] = {{"family.qua", "    1.15\n    0.77\n    2.02\n"},
+                                  {"family_miss.qua", "    1.34\n    0.72\n    2.16\n"}};
+    for (const listing_case& c : cases) {
+        const std::string dir = make_temp_dir("qtl_permutation");
+        copy_file(fixtures + "/family.maploc", dir);
+        copy_file(fixtures + "/" + c.trait_file, dir);
+        const std::string stem = std::string(c.trait_file).substr(0, std::string(c.trait_file).size() - 4);
+        run_result r = run_program(SUITE_BIN_DIR, "qtl_permutation", dir, "family\n" + stem + "\n1\n3\n17\n",
+                                   {"OMP_NUM_THREADS=2"});
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(r.out, prompts +
+                             " Which trait for permutation test?\n"
+                             " How many permutations (maximum 500)?\n"
+                             " Input seed between 0 and 2147483646\n"
+                             " permutation            1\n"
+                             " permutation            2\n"
+                             " permutation            3\n"
+                             " lod\n" +
+                             c.maxima)
+            << c.trait_file;
+    }
+}
+
 // T1 has a strong QTL (100 individuals, 12 markers over 60 cM): the maxima of its permutations
 // stay far below the maximum LOD of the data as they are.
 TEST(qtl_permutation_run, strong_qtl_stands_far_above_permutation_maxima) {
