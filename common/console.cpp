@@ -16,6 +16,24 @@ std::string_view answer_line() {
     return line;
 }
 
+// True when the field holds nothing but blanks, an optional sign and digits: a whole number,
+// possibly one too large for an integer.
+bool whole_number(std::string_view field) {
+    bool digits = false, sign_allowed = true;
+    for (char c : field) {
+        if (c == ' ') continue;
+        if ((c == '+' || c == '-') && sign_allowed) {
+            sign_allowed = false;
+        } else if (c >= '0' && c <= '9') {
+            digits = true;
+            sign_allowed = false;
+        } else {
+            return false;
+        }
+    }
+    return digits;
+}
+
 }  // namespace
 
 std::string ask_text(std::string_view prompt, int length) {
@@ -54,8 +72,17 @@ void say(std::string_view text) { write_free(console_output(), text); }
 
 int ask_integer_in_range(std::string_view prompt, int width, std::string_view what, int first, int last) {
     for (;;) {
-        const int answer = ask_integer(prompt, width);
-        if (answer >= first && answer <= last) return answer;
+        say(prompt);
+        const std::string_view line = answer_line();
+        const std::string_view field = line.substr(0, width > 0 ? static_cast<std::size_t>(width) : 0);
+        int answer = 0;
+        if (parse_field_integer(field, answer)) {
+            if (answer >= first && answer <= last) return answer;
+        } else if (!whole_number(field)) {
+            // a number too large for an integer is only out of range; anything else is no number
+            const in_file* in = console_input();
+            stop_io(stop_conversion_error, in->unit, in->path, item_detail(in, field));
+        }
         say(std::string(what) + " must be from " + std::to_string(first) + " to " + std::to_string(last));
     }
 }

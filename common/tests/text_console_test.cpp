@@ -56,6 +56,24 @@ TEST(TextConsole, AskYesNoAsksAgainUntilYOrN) {
               " Again?\n yes\n Again?\n no\n");
 }
 
+TEST(TextConsole, AskIntegerInRangeAsksAgainWithTheRange) {
+    console_run run;
+    // -3 and 11 are outside 0..10; 99999999999 is a whole number too large for an integer,
+    // which is out of range as well rather than no number at all
+    const child_result r = run_child(run.dir, "-3\n11\n99999999999\n 7\n", [] {
+        write_free(console_output(), ask_integer_in_range("Seed?", 11, "Seed", 0, 10));
+    });
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              " Seed?\n Seed must be from 0 to 10\n"
+              " Seed?\n Seed must be from 0 to 10\n"
+              " Seed?\n Seed must be from 0 to 10\n"
+              " Seed?\n           7\n");
+    const child_result bad = run_child(run.dir, "1x\n", [] { ask_integer_in_range("Seed?", 11, "Seed", 0, 10); });
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.err.find("severe (64): input conversion error, unit 5"), std::string::npos) << bad.err;
+}
+
 TEST(TextConsole, BadOrMissingAnswersStop) {
     console_run run;
     child_result r = run_child(run.dir, "1a\n", [] { ask_integer("Number?", 4); });
