@@ -85,20 +85,25 @@ fit_result goodness_of_fit(const observed_classes& observed, const expected_clas
     const double n = observed.scored_count;
     double chi = 0.0;
     double total = 0.0, frequency_sum = 0.0;
-    double log_l = log_factorial(n);
+    // log L = ln n! - (sum of ln Oj! over the classes) + (sum of Oj ln Fj over the classes),
+    // each sum taken on its own in class order
+    double class_log_factorials = 0.0, class_log_terms = 0.0;
     for (int j = 0; j < expected.count; ++j) {
         double o = observed.count[expected.dosage[j]];
         double e = n * expected.frequency[j];
         chi += (e - o) * (e - o) / e;
         total += o;
         frequency_sum += expected.frequency[j];
-        log_l += -log_factorial(o) + (o > 0.0 ? o * std::log(expected.frequency[j]) : 0.0);
+        class_log_factorials += log_factorial(o);
+        if (o > 0.0) class_log_terms += o * std::log(expected.frequency[j]);
     }
     // The probabilities may fall short of 1 by rounding: the rest is one more class.
     if (frequency_sum < 1.0) {
         double rest = n - total;
-        log_l += -log_factorial(rest) + (rest > 0.0 ? rest * std::log(1.0 - frequency_sum) : 0.0);
+        class_log_factorials += log_factorial(rest);
+        if (rest > 0.0) class_log_terms += rest * std::log(1.0 - frequency_sum);
     }
+    const double log_l = log_factorial(n) - class_log_factorials + class_log_terms;
     fit.chi_square = chi;
     fit.p = chi_square_upper(chi, expected.count - 1);
     likelihood = std::exp(log_l);
