@@ -154,6 +154,19 @@ int format_integer(char* dst, int width, int min_digits, long long value) {
     return width;
 }
 
+// Characters of a fixed-point number with int_digits digits before the point (0 for a
+// magnitude below 1) and `decimals` after it; a value below 1 gets its leading 0 only when the
+// field has room for it (leading_zero tells). -1 when the number does not fit the field.
+static int fixed_length(bool negative, int int_digits, int decimals, int width, bool& leading_zero) {
+    int len = (negative ? 1 : 0) + (int_digits > 0 ? int_digits : 1) + 1 + decimals;
+    leading_zero = int_digits == 0;
+    if (len > width && leading_zero) {
+        leading_zero = false;
+        --len;
+    }
+    return len > width ? -1 : len;
+}
+
 int format_fixed(char* dst, int width, int decimals, double value) {
     if (!std::isfinite(value)) {
         format_not_finite(dst, width, value);
@@ -174,13 +187,8 @@ int format_fixed(char* dst, int width, int decimals, double value) {
             if (t > -e || (t == -e && (n & 1u) != 0)) ++n;
             const int all_digits = digit_count(n);
             const int int_digits = all_digits > decimals ? all_digits - decimals : 0;
-            int len = (negative ? 1 : 0) + (int_digits > 0 ? int_digits : 1) + 1 + decimals;
-            bool leading_zero = int_digits == 0;
-            if (len > width && leading_zero) {
-                leading_zero = false;
-                --len;
-            }
-            if (len > width) {
+            bool leading_zero = false;
+            if (fixed_length(negative, int_digits, decimals, width, leading_zero) < 0) {
                 fill_stars(dst, width);
                 return width;
             }
@@ -208,13 +216,9 @@ int format_fixed(char* dst, int width, int decimals, double value) {
     int n = rounded_fixed_digits(digits, decimals, magnitude);
     // a negative value keeps its sign even when every shown digit is zero; zero has none
     const int int_digits = n > decimals ? n - decimals : 0;
-    int len = (negative ? 1 : 0) + (int_digits > 0 ? int_digits : 1) + 1 + decimals;
-    bool leading_zero = int_digits == 0;
-    if (len > width && leading_zero) {
-        leading_zero = false;
-        --len;
-    }
-    if (len > width) {
+    bool leading_zero = false;
+    const int len = fixed_length(negative, int_digits, decimals, width, leading_zero);
+    if (len < 0) {
         fill_stars(dst, width);
         return width;
     }
