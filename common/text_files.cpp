@@ -162,6 +162,13 @@ out_file* open_output(int unit, const std::string& name) {
     return out;
 }
 
+out_file* open_output_staged(int unit, const std::string& name) {
+    check_name(unit, name);
+    out_file* out = open_output(unit, name + ".incomplete");
+    out->final_path = name;
+    return out;
+}
+
 out_file* console_output() {
     static out_file console = [] {
         out_file c;
@@ -287,8 +294,16 @@ void close_output(out_file* out) {
     const bool closed = fd < 0 || ::close(fd) == 0;
     const int unit = out->unit;
     const std::string path = out->path;
+    const std::string final_path = out->final_path;
     delete out;
-    if (!ok || !closed) stop_io(stop_write_error, unit, path);
+    if (!ok || !closed) {
+        if (!final_path.empty()) ::unlink(path.c_str());
+        stop_io(stop_write_error, unit, final_path.empty() ? path : final_path);
+    }
+    if (!final_path.empty() && ::rename(path.c_str(), final_path.c_str()) != 0) {
+        ::unlink(path.c_str());
+        stop_io(stop_write_error, unit, final_path);
+    }
 }
 
 void close_input(in_file* in) {
@@ -333,6 +348,7 @@ void close_all_after_stop() {
         write_pending(out);
         if (out->fd >= 0) ::close(out->fd);
         out->fd = -1;
+        if (!out->final_path.empty()) ::unlink(out->path.c_str());
     }
     write_pending(console_output());
 #ifdef SUITE_STOP_THROWS

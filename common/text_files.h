@@ -9,6 +9,7 @@
 struct out_file {
     int unit = 0;
     std::string path;          // the name as opened
+    std::string final_path;    // staged files: the name it takes once complete (else empty)
     int fd = -1;
     bool console = false;      // console: LF line ends, flushed after every record
     std::string pending;       // bytes not yet written
@@ -32,6 +33,11 @@ std::string file_name(std::string_view stem, std::string_view suffix);
 in_file* open_input(int unit, const std::string& name);
 // Creates or replaces a file for writing (stop 9/30/43 on failure).
 out_file* open_output(int unit, const std::string& name);
+
+// A staged output: written under a temporary name beside `name` and renamed to `name` only
+// when it is closed at the normal end; a stop removes it, so a failed run never leaves a file
+// that looks finished.
+out_file* open_output_staged(int unit, const std::string& name);
 
 // The console: standard output (unit 6) and standard input (unit 5).
 out_file* console_output();
