@@ -1,0 +1,56 @@
+// Reads the "Final grouping" block of a grouping report and checks it against the marker file.
+#include "grouping_file.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "record_layout.h"
+#include "stop.h"
+
+namespace {
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return s;
+}
+
+[[noreturn]] void mismatch(const in_file* report, const std::string& marker_file, const std::string& what) {
+    stop_with_message("snp_map: the grouping report " + full_path(report->path) + " does not belong to the marker file " +
+                      full_path(marker_file) + ": " + what);
+}
+
+}  // namespace
+
+std::vector<int> read_final_grouping(in_file* report, const marker_scores& data, const std::string& marker_file) {
+    static const record_layout marker_record = parse_layout("1X, I5, 2X, A30, 4X, I3");
+    std::string_view line;
+    bool found = false;
+    while (!found && read_line(report, line)) found = trim(line) == "Final grouping";
+    if (!found) mismatch(report, marker_file, "it has no final grouping");
+    std::vector<int> group(static_cast<std::size_t>(data.marker_count), 0);
+    for (int m = 0; m < data.marker_count; ++m) {
+        int number = 0, label = 0;
+        std::string name;
+        if (!read_record(report, marker_record, {&number, field_target(&name, 30), &label}, true))
+            mismatch(report, marker_file,
+                     "it groups " + std::to_string(m) + " markers, the marker file has " + std::to_string(data.marker_count));
+        if (number != m + 1 || trim(name) != trim(data.marker_name[m]))
+            mismatch(report, marker_file,
+                     "marker " + std::to_string(m + 1) + " is " + std::string(trim(data.marker_name[m])) +
+                         " in the marker file and " + std::string(trim(name)) + " in the report");
+        if (label < 1) mismatch(report, marker_file, "marker " + std::to_string(m + 1) + " has no group");
+        group[m] = label;
+    }
+    while (read_line(report, line))
+        if (!trim(line).empty())
+            mismatch(report, marker_file, "it groups more markers than the marker file's " + std::to_string(data.marker_count));
+    return group;
+}
+
+std::vector<std::vector<int>> group_members(const std::vector<int>& group) {
+    const int groups = group.empty() ? 0 : *std::max_element(group.begin(), group.end());
+    std::vector<std::vector<int>> members(static_cast<std::size_t>(groups));
+    for (int m = 0; m < static_cast<int>(group.size()); ++m) members[group[m] - 1].push_back(m);
+    return members;
+}

@@ -1,0 +1,156 @@
+// snp_map: a phased linkage map of every linkage group of a SNP dosage file: marker order,
+// Haldane positions and the homologues of both parents that carry each marker's allele.
+#include <omp.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "command_line.h"
+#include "grouping_file.h"
+#include "map_group.h"
+#include "map_output.h"
+#include "marker_files.h"
+#include "marker_screening.h"
+#include "stop.h"
+#include "text_files.h"
+
+namespace {
+
+const char usage[] =
+    "Usage: snp_map [options] STEM\n"
+    "\n"
+    "Builds a phased linkage map of every linkage group of STEM.SNPloc. When STEM.SNPchi (written by\n"
+    "snp_grouping from the same file) exists, every group of its final grouping with at least\n"
+    "--min-markers markers is mapped; otherwise the whole file is one linkage group.\n"
+    "\n"
+    "Writes, for each mapped group k:\n"
+    "  STEM_LGk.map      the map as qtl_prepare reads it (order, cM, P1 and P2 phases)\n"
+    "  STEM_LGk.SNPloc   the group's mapped markers in map order (qtl_prepare stem A = STEM_LGk)\n"
+    "and STEM.mapout, a report of every group and of every marker left out, with the reason.\n"
+    "\n"
+    "Options:\n"
+    "  --one-group        map the whole file as one linkage group, even when STEM.SNPchi exists\n"
+    "  --min-markers N    smallest group that is mapped (default 5)\n"
+    "  --threads N        threads to use (default: all cores, or OMP_NUM_THREADS)\n"
+    "  --help             this text\n"
+    "  --version          the suite's version\n";
+
+const option_spec options_known[] = {{"one-group", false}, {"min-markers", true}, {"threads", true}};
+
+bool file_exists(const std::string& name) {
+    struct stat info {};
+    return ::stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void say_line(const std::string& text) { write_console(text + "\n"); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Options
+    const command_options options = parse_command_line(argc, argv, "snp_map", options_known, usage, 1, 1);
+    const std::string stem = options.positional[0];
+    const bool one_group = has_option(options, "one-group");
+    const int min_markers = static_cast<int>(option_integer(options, "min-markers", 5, 2, 1000000));
+    if (has_option(options, "threads")) omp_set_num_threads(static_cast<int>(option_integer(options, "threads", 1, 1, 1024)));
+
+    // Open and read
+    const std::string marker_file = file_name(stem, ".SNPloc");
+    const std::string grouping_file = file_name(stem, ".SNPchi");
+    in_file* input = open_input(3, marker_file);
+    const marker_scores data = read_snp_marker_file(input);
+    const std::string fault = find_snp_score_fault(data);
+    if (!fault.empty()) stop_with_message(fault + ", file " + full_path(input->path));
+    close_input(input);
+    std::vector<int> group(static_cast<std::size_t>(data.marker_count), 1);
+    const bool grouped = !one_group && file_exists(grouping_file);
+    if (grouped) {
+        in_file* report = open_input(4, grouping_file);
+        group = read_final_grouping(report, data, marker_file);
+        close_input(report);
+    }
+    const std::vector<std::vector<int>> members = group_members(group);
+    say_line("snp_map: " + std::to_string(data.marker_count) + " markers, " + std::to_string(data.individual_count) +
+             " individuals, " + std::to_string(members.size()) + (grouped ? " groups from " + grouping_file : " group"));
+
+    // Compute: one group after the other, the work inside each group in parallel
+    const map_settings settings{};
+    std::vector<group_map> maps;
+    for (std::size_t k = 0; k < members.size(); ++k) {
+        const int label = static_cast<int>(k) + 1;
+        group_map g;
+        g.group = label;
+        g.member_count = static_cast<int>(members[k].size());
+        if (g.member_count < min_markers) {
+            for (int m : members[k]) g.left_out.push_back({m, status_group_too_small, -1});
+            if (g.member_count > 0)
+                say_line("Group " + std::to_string(label) + ": " + std::to_string(g.member_count) +
+                         " markers, fewer than " + std::to_string(min_markers) + ": not mapped");
+            maps.push_back(g);
+            continue;
+        }
+        say_line("Group " + std::to_string(label) + ": mapping " + std::to_string(g.member_count) + " markers ...");
+        const auto start = std::chrono::steady_clock::now();
+        g = map_group(data, label, members[k], settings);
+        char b[200];
+        if (g.mapped)
+            std::snprintf(b, sizeof b, "Group %d: %zu markers mapped, %.2f cM, %zu left out, %.1f s", label, g.markers.size(),
+                          map_length(g), g.left_out.size(), seconds_since(start));
+        else
+            std::snprintf(b, sizeof b, "Group %d: not mapped (too few markers left to order), %.1f s", label, seconds_since(start));
+        say_line(b);
+        maps.push_back(g);
+    }
+
+    // Write: every file under a temporary name until the run is complete
+    out_file* report = open_output_staged(7, file_name(stem, ".mapout"));
+    int mapped_groups = 0;
+    for (const group_map& g : maps) mapped_groups += g.mapped ? 1 : 0;
+    write_report_head(report, full_path(marker_file), grouped ? full_path(grouping_file) : "none (one group)", mapped_groups,
+                      data.individual_count);
+    for (const group_map& g : maps) {
+        if (g.member_count < min_markers) continue;
+        const std::string group_stem = stem + "_LG" + std::to_string(g.group);
+        if (g.mapped) {
+            out_file* map = open_output_staged(8, group_stem + ".map");
+            write_map_file(map, data, g);
+            close_output(map);
+            out_file* scores = open_output_staged(9, group_stem + ".SNPloc");
+            write_group_markers(scores, data, g);
+            close_output(scores);
+        }
+        write_report_group(report, data, g, g.mapped ? group_stem + ".map" : "none");
+    }
+    write_report_left_out(report, data, maps);
+
+    // Notes for the next step
+    std::set<std::string> cut_names;
+    bool long_names = false, collision = false;
+    for (const group_map& g : maps)
+        for (const mapped_marker& m : g.markers) {
+            const std::string& name = data.marker_name[m.file_number];
+            if (name.find_last_not_of(' ') + 1 > 20) long_names = true;
+            if (!cut_names.insert(std::to_string(g.group) + "/" + map_name(name)).second) collision = true;
+        }
+    if (long_names)
+        say_line("Note: marker names longer than 20 characters are cut to 20 in the map and group files" +
+                 std::string(collision ? "; some cut names repeat, so qtl_prepare will not tell them apart" : ""));
+    for (const group_map& g : maps) {
+        if (!g.mapped) continue;
+        const std::string group_stem = stem + "_LG" + std::to_string(g.group);
+        if (group_stem.size() > 12)
+            say_line("Note: the stem " + group_stem + " is longer than the 12 characters qtl_prepare asks for; copy " +
+                     group_stem + ".map and " + group_stem + ".SNPloc to a shorter stem first");
+    }
+    say_line("Report: " + file_name(stem, ".mapout"));
+    close_all();
+    return 0;
+}

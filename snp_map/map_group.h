@@ -1,0 +1,46 @@
+// A phased map of one linkage group: screening, pairs, order, phases, multipoint distances.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "marker_files.h"
+#include "marker_phasing.h"
+
+struct mapped_marker {
+    int file_number = 0;           // 0-based line of the marker in the input file
+    double position = 0.0;         // cM
+    homologue_codes p1{}, p2{};    // phases
+    double phase_lod[2] = {0, 0};  // multipoint log10 margin of each parent's phase; infinite: nothing to choose
+    double error_rate = 0.0;       // expected share of wrong scores at the marker
+    int same_as = -1;              // file number of the marker whose scores it repeats, or -1
+};
+
+struct left_out_marker {
+    int file_number = 0;
+    int status = 0;                // marker_status
+    int same_as = -1;
+};
+
+struct group_map {
+    int group = 0;                             // number in the grouping
+    int member_count = 0;
+    std::vector<mapped_marker> markers;        // map order
+    std::vector<left_out_marker> left_out;     // file order
+    double log10_likelihood = 0.0;
+    double error_rate = 0.0;
+    int em_steps = 0;
+    bool mapped = false;                       // false: the whole group was skipped
+};
+
+struct map_settings {
+    double min_segregation_p = 1e-4;   // below: distorted segregation
+    double max_marker_error = 0.15;    // above: the marker fits badly
+    double min_phase_lod = 0.5;        // below: phase undecided
+    int min_markers = 3;               // fewer markers left to order: group too small
+};
+
+group_map map_group(const marker_scores& data, int group, const std::vector<int>& members, const map_settings& settings);
+
+// Length and largest gap of a map.
+double map_length(const group_map& g);
+double largest_gap(const group_map& g);

@@ -1,0 +1,453 @@
+// Multipoint hidden Markov model of one linkage group: forward-backward in the nine pairing
+// configurations, EM for the adjacent recombination fractions and the scoring-error rate, and the
+// likelihood of other phases of single markers.
+#include "multipoint_model.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "pairing_configurations.h"
+
+namespace {
+
+constexpr int S = pairing_states;
+constexpr int C = pairing_configuration_count;
+constexpr double ln10 = 2.302585092994046;
+// Configurations this much less likely than the rest are left out of the sums over states: an
+// individual's configuration is soon clear along a group, and the others change nothing that is
+// printed.
+constexpr double negligible_weight = 1e-7;
+
+// Applies the transition of one interval to v[16]: every bivalent keeps its homologue with
+// probability 1 - r and switches with probability r, independently. The product over the four
+// bivalents is r^k (1-r)^(4-k) for k switches, exactly the model's transition, because a change of
+// one state bit is one switch (see pairing_configurations.h; a test checks it against the table).
+inline void mix(double* v, double r) {
+    const double q = 1.0 - r;
+    for (int bit = 1; bit < S; bit <<= 1)
+        for (int s = 0; s < S; ++s)
+            if (!(s & bit)) {
+                const double x = v[s], y = v[s | bit];
+                v[s] = q * x + r * y;
+                v[s | bit] = r * x + q * y;
+            }
+}
+
+// Expected dosage of every state of every configuration at one marker: dosage[c * 16 + s].
+void state_dosages(const std::array<int, 8>& phase, int* dosage) {
+    static const qtl_genotype_tables tables = make_qtl_genotype_tables();
+    const configuration_tables& conf = pairing_configurations();
+    int per_genotype[qtl_genotype_count];
+    marker_genotype_dosages(phase, tables, per_genotype);
+    for (int c = 0; c < C; ++c)
+        for (int s = 0; s < S; ++s) dosage[c * S + s] = per_genotype[conf.genotype[c][s]];
+}
+
+struct model_work {
+    std::vector<double> alpha, beta, scale, emission;   // count x 16 (scale: count)
+};
+
+// Emission of every state at every marker for configuration c of one individual.
+void emissions(const group_markers& g, const std::vector<int>& dosage, int individual, int c, double error_rate,
+               double* e) {
+    const double right = 1.0 - error_rate, wrong = error_rate / 4.0;
+    for (int m = 0; m < g.count; ++m) {
+        const int obs = g.score[static_cast<std::size_t>(m) * g.individual_count + individual];
+        const int* d = &dosage[(static_cast<std::size_t>(m) * C + c) * S];
+        double* row = e + static_cast<std::size_t>(m) * S;
+        for (int s = 0; s < S; ++s) row[s] = obs == 9 ? 1.0 : (obs == d[s] ? right : wrong);
+    }
+}
+
+// Scaled forward and backward values of one configuration; returns the natural log likelihood.
+double forward_backward(int count, const double* e, const std::vector<double>& r, model_work& w) {
+    double* a = w.alpha.data();
+    double* b = w.beta.data();
+    double* scale = w.scale.data();
+    double sum = 0.0;
+    for (int s = 0; s < S; ++s) sum += a[s] = e[s] / S;
+    scale[0] = sum;
+    for (int s = 0; s < S; ++s) a[s] /= sum;
+    double log_l = std::log(sum);
+    for (int m = 1; m < count; ++m) {
+        double* cur = a + static_cast<std::size_t>(m) * S;
+        std::copy(cur - S, cur, cur);
+        mix(cur, r[m]);
+        sum = 0.0;
+        const double* em = e + static_cast<std::size_t>(m) * S;
+        for (int s = 0; s < S; ++s) sum += cur[s] *= em[s];
+        scale[m] = sum;
+        for (int s = 0; s < S; ++s) cur[s] /= sum;
+        log_l += std::log(sum);
+    }
+    std::fill(b + static_cast<std::size_t>(count - 1) * S, b + static_cast<std::size_t>(count) * S, 1.0);
+    for (int m = count - 1; m >= 1; --m) {
+        const double* after = b + static_cast<std::size_t>(m) * S;
+        const double* em = e + static_cast<std::size_t>(m) * S;
+        double* cur = b + static_cast<std::size_t>(m - 1) * S;
+        for (int s = 0; s < S; ++s) cur[s] = em[s] * after[s] / scale[m];
+        mix(cur, r[m]);
+    }
+    return log_l;
+}
+
+std::vector<int> all_state_dosages(const group_markers& g) {
+    std::vector<int> dosage(static_cast<std::size_t>(g.count) * C * S);
+    for (int m = 0; m < g.count; ++m) state_dosages(g.phase[m], &dosage[static_cast<std::size_t>(m) * C * S]);
+    return dosage;
+}
+
+void size_work(model_work& w, int count) {
+    const std::size_t cells = static_cast<std::size_t>(count) * S;
+    w.alpha.resize(cells);
+    w.beta.resize(cells);
+    w.scale.resize(static_cast<std::size_t>(count));
+    w.emission.resize(cells);
+}
+
+// Log of sum exp(v[c]) over the configurations, and the weights exp(v[c]) / sum.
+double combine(const double* log_l, double* weight) {
+    const double top = *std::max_element(log_l, log_l + C);
+    double total = 0.0;
+    for (int c = 0; c < C; ++c) total += weight[c] = std::exp(log_l[c] - top);
+    for (int c = 0; c < C; ++c) weight[c] /= total;
+    return top + std::log(total / C);
+}
+
+int popcount16(int x) { return __builtin_popcount(static_cast<unsigned>(x)); }
+
+}  // namespace
+
+expectation expectation_step(const group_markers& g, const std::vector<double>& r, double error_rate) {
+    const int M = g.count, N = g.individual_count;
+    const std::vector<int> dosage = all_state_dosages(g);
+    // Per individual first, summed in individual order afterwards, so that the sums do not
+    // depend on the number of threads.
+    std::vector<double> switches(static_cast<std::size_t>(N) * M, 0.0), errors(static_cast<std::size_t>(N) * M, 0.0);
+    std::vector<double> log_l(static_cast<std::size_t>(N), 0.0);
+#pragma omp parallel
+    {
+        model_work w[C];
+        for (model_work& x : w) size_work(x, M);
+        std::vector<double> sw(static_cast<std::size_t>(M)), er(static_cast<std::size_t>(M));
+#pragma omp for schedule(dynamic, 4)
+        for (int i = 0; i < N; ++i) {
+            double ll[C], weight[C];
+            for (int c = 0; c < C; ++c) {
+                emissions(g, dosage, i, c, error_rate, w[c].emission.data());
+                ll[c] = forward_backward(M, w[c].emission.data(), r, w[c]);
+            }
+            log_l[i] = combine(ll, weight);
+            double* my_sw = &switches[static_cast<std::size_t>(i) * M];
+            double* my_er = &errors[static_cast<std::size_t>(i) * M];
+            for (int c = 0; c < C; ++c) {
+                if (weight[c] < negligible_weight) continue;
+                const double* a = w[c].alpha.data();
+                const double* b = w[c].beta.data();
+                const double* e = w[c].emission.data();
+                for (int m = 1; m < M; ++m) {
+                    // xi(s, t) = alpha[m-1](s) T(s, t) e[m](t) beta[m](t) / scale[m]; it sums to 1
+                    double t_of[5];
+                    const double rm = r[m], qm = 1.0 - rm;
+                    for (int k = 0; k <= 4; ++k) t_of[k] = std::pow(rm, k) * std::pow(qm, 4 - k);
+                    double u[S];
+                    const double* em = e + static_cast<std::size_t>(m) * S;
+                    const double* bm = b + static_cast<std::size_t>(m) * S;
+                    for (int t = 0; t < S; ++t) u[t] = em[t] * bm[t];
+                    const double* am = a + static_cast<std::size_t>(m - 1) * S;
+                    double total = 0.0, expected = 0.0;
+                    for (int s = 0; s < S; ++s) {
+                        if (am[s] == 0.0) continue;
+                        double row = 0.0, row_k = 0.0;
+                        for (int t = 0; t < S; ++t) {
+                            const int k = popcount16(s ^ t);
+                            const double v = t_of[k] * u[t];
+                            row += v;
+                            row_k += k * v;
+                        }
+                        total += am[s] * row;
+                        expected += am[s] * row_k;
+                    }
+                    my_sw[m] += weight[c] * (total > 0.0 ? expected / total : 0.0);
+                }
+                for (int m = 0; m < M; ++m) {
+                    const int obs = g.score[static_cast<std::size_t>(m) * N + i];
+                    if (obs == 9) continue;
+                    const int* d = &dosage[(static_cast<std::size_t>(m) * C + c) * S];
+                    const double* am = a + static_cast<std::size_t>(m) * S;
+                    const double* bm = b + static_cast<std::size_t>(m) * S;
+                    double wrong = 0.0, all = 0.0;
+                    for (int s = 0; s < S; ++s) {
+                        const double p = am[s] * bm[s];
+                        all += p;
+                        if (d[s] != obs) wrong += p;
+                    }
+                    my_er[m] += weight[c] * (all > 0.0 ? wrong / all : 0.0);
+                }
+            }
+        }
+    }
+    expectation x;
+    x.switches.assign(static_cast<std::size_t>(M), 0.0);
+    x.errors.assign(static_cast<std::size_t>(M), 0.0);
+    x.scored.assign(static_cast<std::size_t>(M), 0.0);
+    double total = 0.0;
+    for (int i = 0; i < N; ++i) {
+        total += log_l[i];
+        for (int m = 0; m < M; ++m) {
+            x.switches[m] += switches[static_cast<std::size_t>(i) * M + m];
+            x.errors[m] += errors[static_cast<std::size_t>(i) * M + m];
+            if (g.score[static_cast<std::size_t>(m) * N + i] != 9) x.scored[m] += 1.0;
+        }
+    }
+    x.log10_likelihood = total / ln10;
+    return x;
+}
+
+namespace {
+
+constexpr double smallest_r = 1e-6, largest_r = 0.4999, smallest_error = 1e-5, largest_error = 0.2;
+
+// The EM map: the next values from the expectations at the given ones. theta = (r[1..M-1], error).
+std::vector<double> em_update(const group_markers& g, const std::vector<double>& theta, bool fixed_error, double& log10_l,
+                              expectation* keep = nullptr) {
+    const int M = g.count;
+    std::vector<double> r(static_cast<std::size_t>(M), 0.0);
+    for (int m = 1; m < M; ++m) r[m] = theta[m - 1];
+    const double error = theta[M - 1 < 0 ? 0 : M - 1];
+    expectation x = expectation_step(g, r, error);
+    log10_l = x.log10_likelihood;
+    std::vector<double> next(theta.size());
+    const double N = g.individual_count;
+    for (int m = 1; m < M; ++m) next[m - 1] = std::clamp(x.switches[m] / (4.0 * N), smallest_r, largest_r);
+    double errors = 0.0, scored = 0.0;
+    for (int m = 0; m < M; ++m) {
+        errors += x.errors[m];
+        scored += x.scored[m];
+    }
+    next[M - 1] = fixed_error ? error : std::clamp(scored > 0 ? errors / scored : error, smallest_error, largest_error);
+    if (keep) *keep = std::move(x);
+    return next;
+}
+
+std::vector<double> clamped(std::vector<double> theta, bool fixed_error, double error) {
+    const std::size_t n = theta.size();
+    for (std::size_t k = 0; k + 1 < n; ++k) theta[k] = std::clamp(theta[k], smallest_r, largest_r);
+    theta[n - 1] = fixed_error ? error : std::clamp(theta[n - 1], smallest_error, largest_error);
+    return theta;
+}
+
+double largest_r_change(const std::vector<double>& a, const std::vector<double>& b) {
+    double d = 0.0;
+    for (std::size_t k = 0; k < a.size(); ++k) d = std::max(d, std::fabs(a[k] - b[k]));
+    return d;
+}
+
+}  // namespace
+
+void fit_multipoint(const group_markers& g, multipoint_fit& fit, bool fixed_error, int max_steps) {
+    const int M = g.count;
+    fit.r.resize(static_cast<std::size_t>(M), 0.0);
+    if (M == 0) return;
+    std::vector<double> theta(static_cast<std::size_t>(M));
+    for (int m = 1; m < M; ++m) theta[m - 1] = fit.r[m];
+    theta[M - 1] = fit.error_rate;
+    theta = clamped(theta, fixed_error, fit.error_rate);
+    const double error0 = fit.error_rate;
+    int steps = 0;
+    double l0 = 0.0, l1 = 0.0, l2 = 0.0;
+    // Squared extrapolation: two EM steps give the direction; a step along it is kept only when
+    // the EM step from there does not lower the likelihood below that of the plain steps.
+    while (steps + 3 <= max_steps) {
+        std::vector<double> t1 = em_update(g, theta, fixed_error, l0);
+        std::vector<double> t2 = em_update(g, t1, fixed_error, l1);
+        steps += 2;
+        double rr = 0.0, vv = 0.0;
+        std::vector<double> step(theta.size()), curve(theta.size());
+        for (std::size_t k = 0; k < theta.size(); ++k) {
+            step[k] = t1[k] - theta[k];
+            curve[k] = t2[k] - 2.0 * t1[k] + theta[k];
+            rr += step[k] * step[k];
+            vv += curve[k] * curve[k];
+        }
+        std::vector<double> next = t2;
+        if (vv > 0.0) {
+            const double alpha = std::min(-1.0, -std::sqrt(rr / vv));
+            std::vector<double> jump(theta.size());
+            for (std::size_t k = 0; k < theta.size(); ++k)
+                jump[k] = theta[k] - 2.0 * alpha * step[k] + alpha * alpha * curve[k];
+            jump = clamped(jump, fixed_error, error0);
+            double lj = 0.0;
+            std::vector<double> after_jump = em_update(g, jump, fixed_error, lj);
+            ++steps;
+            if (lj >= l1) next = after_jump;   // lj is the likelihood at the jump itself
+            else {
+                double l_after = 0.0;
+                next = em_update(g, t2, fixed_error, l_after);
+                ++steps;
+            }
+        }
+        const double change = largest_r_change(next, theta);
+        theta = next;
+        if (change < 2e-5) break;
+    }
+    // Final E-step at the values kept: likelihood, per-marker errors.
+    expectation x;
+    em_update(g, theta, fixed_error, l2, &x);
+    ++steps;
+    for (int m = 1; m < M; ++m) fit.r[m] = theta[m - 1];
+    fit.r[0] = 0.0;
+    fit.error_rate = theta[M - 1];
+    fit.log10_likelihood = x.log10_likelihood;
+    fit.marker_error.assign(static_cast<std::size_t>(M), 0.0);
+    for (int m = 0; m < M; ++m) fit.marker_error[m] = x.scored[m] > 0 ? x.errors[m] / x.scored[m] : 0.0;
+    fit.iterations = steps;
+}
+
+void phase_likelihoods(const group_markers& g, const multipoint_fit& fit, int parent,
+                       const std::vector<std::vector<std::array<int, 4>>>& candidates,
+                       std::vector<std::vector<double>>& gain) {
+    static const qtl_genotype_tables tables = make_qtl_genotype_tables();
+    const configuration_tables& conf = pairing_configurations();
+    const int M = g.count, N = g.individual_count;
+    const std::vector<int> dosage = all_state_dosages(g);
+    // Per marker and candidate: the expected dosage of every state of every configuration.
+    std::vector<std::vector<int>> cand_dosage(static_cast<std::size_t>(M));
+    for (int m = 0; m < M; ++m) {
+        for (const std::array<int, 4>& v : candidates[m]) {
+            std::array<int, 8> ph = g.phase[m];
+            for (int h = 0; h < 4; ++h) ph[4 * parent + h] = v[h];
+            std::vector<int> d(static_cast<std::size_t>(C) * S);
+            state_dosages(ph, d.data());
+            cand_dosage[m].insert(cand_dosage[m].end(), d.begin(), d.end());
+        }
+    }
+    (void)tables;
+    (void)conf;
+    // per individual, marker, candidate: log of the likelihood ratio; summed in individual order
+    std::vector<std::size_t> offset(static_cast<std::size_t>(M) + 1, 0);
+    for (int m = 0; m < M; ++m) offset[m + 1] = offset[m] + candidates[m].size();
+    std::vector<double> per(static_cast<std::size_t>(N) * offset[M], 0.0);
+    const double right = 1.0 - fit.error_rate, wrong = fit.error_rate / 4.0;
+#pragma omp parallel
+    {
+        model_work w[C];
+        for (model_work& x : w) size_work(x, M);
+        std::vector<double> ratio;
+#pragma omp for schedule(dynamic, 4)
+        for (int i = 0; i < N; ++i) {
+            double ll[C], weight[C];
+            for (int c = 0; c < C; ++c) {
+                emissions(g, dosage, i, c, fit.error_rate, w[c].emission.data());
+                ll[c] = forward_backward(M, w[c].emission.data(), fit.r, w[c]);
+            }
+            combine(ll, weight);
+            for (int m = 0; m < M; ++m) {
+                const int obs = g.score[static_cast<std::size_t>(m) * N + i];
+                double* out = &per[static_cast<std::size_t>(i) * offset[M] + offset[m]];
+                const std::size_t K = candidates[m].size();
+                if (obs == 9) continue;   // a missing score says nothing about the phase
+                ratio.assign(K, 0.0);
+                for (int c = 0; c < C; ++c) {
+                    if (weight[c] < negligible_weight) continue;
+                    double f[S];
+                    if (m == 0) {
+                        for (int s = 0; s < S; ++s) f[s] = 1.0 / S;
+                    } else {
+                        const double* prev = w[c].alpha.data() + static_cast<std::size_t>(m - 1) * S;
+                        std::copy(prev, prev + S, f);
+                        mix(f, fit.r[m]);
+                    }
+                    const double* bm = w[c].beta.data() + static_cast<std::size_t>(m) * S;
+                    double fb[S];
+                    for (int s = 0; s < S; ++s) fb[s] = f[s] * bm[s];
+                    const double own = w[c].scale[m];
+                    for (std::size_t k = 0; k < K; ++k) {
+                        const int* d = &cand_dosage[m][(k * C + c) * S];
+                        double v = 0.0;
+                        for (int s = 0; s < S; ++s) v += fb[s] * (obs == d[s] ? right : wrong);
+                        ratio[k] += weight[c] * v / own;
+                    }
+                }
+                for (std::size_t k = 0; k < K; ++k) out[k] = std::log10(ratio[k]);
+            }
+        }
+    }
+    gain.assign(static_cast<std::size_t>(M), {});
+    for (int m = 0; m < M; ++m) gain[m].assign(candidates[m].size(), 0.0);
+    for (int i = 0; i < N; ++i)
+        for (int m = 0; m < M; ++m)
+            for (std::size_t k = 0; k < candidates[m].size(); ++k)
+                gain[m][k] += per[static_cast<std::size_t>(i) * offset[M] + offset[m] + k];
+}
+
+std::vector<double> swap_likelihoods(const group_markers& g, const multipoint_fit& fit) {
+    const int M = g.count, N = g.individual_count;
+    std::vector<double> gain(static_cast<std::size_t>(M > 1 ? M - 1 : 0), 0.0);
+    if (M < 2) return gain;
+    const std::vector<int> dosage = all_state_dosages(g);
+    std::vector<double> per(static_cast<std::size_t>(N) * (M - 1), 0.0);
+#pragma omp parallel
+    {
+        model_work w[C];
+        for (model_work& x : w) size_work(x, M);
+#pragma omp for schedule(dynamic, 4)
+        for (int i = 0; i < N; ++i) {
+            double ll[C], weight[C];
+            for (int c = 0; c < C; ++c) {
+                emissions(g, dosage, i, c, fit.error_rate, w[c].emission.data());
+                ll[c] = forward_backward(M, w[c].emission.data(), fit.r, w[c]);
+            }
+            combine(ll, weight);
+            double* out = &per[static_cast<std::size_t>(i) * (M - 1)];
+            for (int m = 0; m + 1 < M; ++m) {
+                double kept = 0.0, swapped = 0.0;
+                for (int c = 0; c < C; ++c) {
+                    if (weight[c] < negligible_weight) continue;
+                    const double* e = w[c].emission.data();
+                    const double* em = e + static_cast<std::size_t>(m) * S;
+                    const double* en = em + S;
+                    double f[S];
+                    if (m == 0) {
+                        for (int s = 0; s < S; ++s) f[s] = 1.0 / S;
+                    } else {
+                        const double* prev = w[c].alpha.data() + static_cast<std::size_t>(m - 1) * S;
+                        std::copy(prev, prev + S, f);
+                        mix(f, fit.r[m]);
+                    }
+                    double tail[S];   // e[m+2] beta[m+2] carried back over the interval after m+1
+                    if (m + 2 < M) {
+                        const double* e2 = e + static_cast<std::size_t>(m + 2) * S;
+                        const double* b2 = w[c].beta.data() + static_cast<std::size_t>(m + 2) * S;
+                        for (int s = 0; s < S; ++s) tail[s] = e2[s] * b2[s];
+                        mix(tail, fit.r[m + 2]);
+                    } else {
+                        for (int s = 0; s < S; ++s) tail[s] = 1.0;
+                    }
+                    double a[S], b[S];
+                    for (int s = 0; s < S; ++s) {
+                        a[s] = f[s] * em[s];
+                        b[s] = f[s] * en[s];
+                    }
+                    mix(a, fit.r[m + 1]);
+                    mix(b, fit.r[m + 1]);
+                    double va = 0.0, vb = 0.0;
+                    for (int s = 0; s < S; ++s) {
+                        va += a[s] * en[s] * tail[s];
+                        vb += b[s] * em[s] * tail[s];
+                    }
+                    // both in the same scale, so only their ratio per configuration matters
+                    const double own = w[c].scale[m] * (m + 1 < M ? w[c].scale[m + 1] : 1.0);
+                    kept += weight[c] * va / own;
+                    swapped += weight[c] * vb / own;
+                }
+                out[m] = kept > 0.0 && swapped > 0.0 ? std::log10(swapped / kept) : 0.0;
+            }
+        }
+    }
+    for (int i = 0; i < N; ++i)
+        for (int m = 0; m + 1 < M; ++m) gain[m] += per[static_cast<std::size_t>(i) * (M - 1) + m];
+    return gain;
+}

@@ -1,0 +1,104 @@
+// The multipoint model: the factorised transition against the genotype model's switch table, the
+// interval EM against the two-marker closed form, and the phase and exchange likelihoods.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "multipoint_model.h"
+#include "pairing_configurations.h"
+
+namespace {
+
+// Two markers simplex on homologue 1 of P1 (P2 nulliplex) and the given counts of the dosage
+// pairs (0,0), (1,1), (0,1), (1,0). A gamete carries homologue 1's chromosome with probability 1/2
+// and recombines between the markers with probability r, so the classes (0,1) and (1,0) together
+// have probability r and the maximum-likelihood r is their share of the individuals.
+group_markers simplex_pair(int n00, int n11, int n01, int n10) {
+    group_markers g;
+    g.count = 2;
+    g.individual_count = n00 + n11 + n01 + n10;
+    g.phase = {{2, 1, 1, 1, 1, 1, 1, 1}, {2, 1, 1, 1, 1, 1, 1, 1}};
+    g.score.assign(2 * static_cast<std::size_t>(g.individual_count), 0);
+    int i = 0;
+    auto put = [&](int count, int a, int b) {
+        for (int k = 0; k < count; ++k, ++i) {
+            g.score[i] = static_cast<std::uint8_t>(a);
+            g.score[g.individual_count + i] = static_cast<std::uint8_t>(b);
+        }
+    };
+    put(n00, 0, 0);
+    put(n11, 1, 1);
+    put(n01, 0, 1);
+    put(n10, 1, 0);
+    return g;
+}
+
+TEST(MultipointModel, OneStateBitIsOneSwitchedHomologue) {
+    const configuration_tables& conf = pairing_configurations();
+    for (int c = 0; c < pairing_configuration_count; ++c)
+        for (int s = 0; s < pairing_states; ++s)
+            for (int t = 0; t < pairing_states; ++t)
+                ASSERT_EQ(conf.switches[c][s][t], __builtin_popcount(static_cast<unsigned>(s ^ t))) << c << " " << s << " " << t;
+}
+
+TEST(MultipointModel, IntervalEmReachesTheTwoMarkerClosedForm) {
+    struct expected_case {
+        int n00, n11, n01, n10;
+        double r;
+    };
+    const expected_case cases[] = {{40, 40, 10, 10, 0.2}, {45, 45, 5, 5, 0.1}, {30, 30, 25, 15, 0.4}, {60, 30, 6, 4, 0.1}};
+    for (const expected_case& c : cases) {
+        const group_markers g = simplex_pair(c.n00, c.n11, c.n01, c.n10);
+        multipoint_fit fit;
+        fit.r = {0.0, 0.25};
+        fit.error_rate = 1e-9;
+        fit_multipoint(g, fit, true, 400);
+        EXPECT_NEAR(fit.r[1], c.r, 2e-4) << c.n01 << " " << c.n10;
+        // log10 likelihood of the closed form: classes (0,0) and (1,1) have (1 - r)/2 each ...
+        const double n_rec = c.n01 + c.n10, n_par = c.n00 + c.n11;
+        const double expected_l = n_par * std::log10((1 - c.r) / 2) + n_rec * std::log10(c.r / 2);
+        EXPECT_NEAR(fit.log10_likelihood, expected_l, 1e-3);
+    }
+}
+
+TEST(MultipointModel, ErrorRateAndTheWrongPhaseAndOrder) {
+    // three markers simplex on homologue 1, no recombinant between them, and one individual in
+    // ten with a wrong score at the middle marker: the model takes those as scoring errors
+    group_markers g;
+    g.count = 3;
+    g.individual_count = 100;
+    g.phase.assign(3, {2, 1, 1, 1, 1, 1, 1, 1});
+    g.score.assign(300, 0);
+    for (int i = 0; i < 100; ++i) {
+        const int d = i % 2;
+        g.score[i] = g.score[100 + i] = g.score[200 + i] = static_cast<std::uint8_t>(d);
+        if (i % 10 == 0) g.score[100 + i] = static_cast<std::uint8_t>(1 - d);
+    }
+    multipoint_fit fit;
+    fit.r = {0.0, 0.01, 0.01};   // from near the truth: far from it, double recombinants explain the errors
+    fit_multipoint(g, fit);
+    EXPECT_LT(fit.r[1], 0.01);
+    EXPECT_LT(fit.r[2], 0.01);
+    EXPECT_NEAR(fit.marker_error[1], 0.10, 0.02);   // 10 wrong scores of 100
+    EXPECT_LT(fit.marker_error[0], 0.02);
+
+    // the middle marker on another homologue of P1 fits far worse
+    std::vector<std::vector<std::array<int, 4>>> cands(3);
+    cands[1] = {{2, 1, 1, 1}, {1, 2, 1, 1}};
+    std::vector<std::vector<double>> gain;
+    phase_likelihoods(g, fit, 0, cands, gain);
+    EXPECT_NEAR(gain[1][0], 0.0, 1e-9);
+    EXPECT_LT(gain[1][1], -10.0);
+    // an exchange of neighbours, against the likelihood of the exchanged order worked out whole
+    const std::vector<double> swap = swap_likelihoods(g, fit);
+    ASSERT_EQ(swap.size(), 2u);
+    for (int k = 0; k < 2; ++k) {
+        group_markers h = g;
+        for (int i = 0; i < 100; ++i) std::swap(h.score[100 * k + i], h.score[100 * (k + 1) + i]);
+        const double whole = expectation_step(h, fit.r, fit.error_rate).log10_likelihood -
+                             expectation_step(g, fit.r, fit.error_rate).log10_likelihood;
+        EXPECT_NEAR(swap[k], whole, 1e-9) << k;
+    }
+}
+
+}  // namespace
