@@ -19,7 +19,7 @@ if [[ ${NO_BUILD:-0} != 1 ]]; then
     echo "Building the suite in $build/ ..."
     # Only the ten programs: the tests and benchmarks are built by run_tests.sh.
     programs="snp_pairwise snp_grouping snp_distance dosage_grouping dosage_segregation qtl_prepare"
-    programs+=" qtl_interval qtl_permutation qtl_models qtl_allele_pair"
+    programs+=" qtl_interval qtl_permutation qtl_models qtl_allele_pair snp_map"
     if ! { cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release && \
            cmake --build "$build" -j "$(nproc)" --target $programs; } >/tmp/run_example_build.$$.log 2>&1; then
         echo "  the build failed (log: /tmp/run_example_build.$$.log); running the programs that exist"
@@ -75,6 +75,28 @@ echo "Running the pipeline on examples/ into $out/ ..."
 run_step snp_pairwise snp_pairwise $'example\nn\ny\n'
 # stem; number of groups: the two simulated chromosomes
 run_step snp_grouping snp_grouping $'example\n2\n'
+# phased maps of snp_grouping's groups (options, not a dialogue)
+run_map_step() {
+    if [[ ! -x $bin/snp_map ]]; then
+        printf '  %-22s not built yet: skipped\n' snp_map
+        status[snp_map]=skipped
+        return 1
+    fi
+    local start end rc
+    start=$(date +%s.%N)
+    (cd "$out" && timeout 600 "$bin/snp_map" example >snp_map.console.txt 2>&1)
+    rc=$?
+    end=$(date +%s.%N)
+    if [[ $rc -eq 0 ]]; then
+        printf '  %-22s done in %5.1f s\n' snp_map "$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')"
+        status[snp_map]=ok
+    else
+        printf '  %-22s FAILED (exit %d): see %s/snp_map.console.txt\n' snp_map "$rc" "$out"
+        status[snp_map]=failed
+        failed=1
+    fi
+}
+run_map_step
 run_step snp_distance snp_distance $'example\n'
 run_step dosage_grouping dosage_grouping $'example\n'
 run_step dosage_segregation dosage_segregation $'example_seg\n'
@@ -111,6 +133,29 @@ if [[ ${status[snp_grouping]:-} = ok ]]; then
          on && NF >= 3 { split($2, p, "_"); n[p[1] " in group " $3]++ }
          END { for (k in n) printf "%s %d\n", k, n[k] }' "$out/example.SNPchi" | sort |
         awk '{ printf "  snp_grouping: %d markers of chromosome %s in group %s\n", $5, substr($1, 2), $4 }'
+fi
+
+if [[ ${status[snp_map]:-} = ok ]]; then
+    # each map: length, and the rank correlation of its positions with the simulated positions
+    for map in "$out"/example_LG*.map; do
+        [[ -f $map ]] || continue
+        tr -d '\r' <"$map" | awk -v name="$(basename "$map")" -v truth=examples/example_truth_markers.tsv '
+            BEGIN { while ((getline line < truth) > 0) { split(line, f, "\t"); chrom[f[1]] = f[3]; pos[f[1]] = f[5] } }
+            NR == 1 { next }
+            { n++; m = substr($0, 1, 20); gsub(/ /, "", m); x[n] = substr($0, 28, 6) + 0; y[n] = pos[m]; c[chrom[m]]++ }
+            function rank(v, r,   i, j, k, t) {
+                for (i = 1; i <= n; i++) { k = 0; t = 0
+                    for (j = 1; j <= n; j++) { if (v[j] < v[i]) k++; else if (v[j] == v[i]) t++ }
+                    r[i] = k + (t + 1) / 2 }
+            }
+            END {
+                rank(x, rx); rank(y, ry); mx = (n + 1) / 2
+                for (i = 1; i <= n; i++) { sxy += (rx[i] - mx) * (ry[i] - mx); sxx += (rx[i] - mx) ^ 2; syy += (ry[i] - mx) ^ 2 }
+                rho = sxy / sqrt(sxx * syy); if (rho < 0) rho = -rho
+                best = ""; for (k in c) if (best == "" || c[k] > c[best]) best = k
+                printf "  snp_map: %s, %d markers (chromosome %s), %.2f cM, rank correlation with the simulated order %.3f\n",
+                       name, n, best, x[n], rho }'
+    done
 fi
 
 results="$out/chr1_traitsLodprof.out"
