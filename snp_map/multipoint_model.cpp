@@ -61,10 +61,21 @@ void emissions(const group_markers& g, const std::vector<int>& dosage, int indiv
     }
 }
 
-// Scaled forward and backward values of one configuration; returns the natural log likelihood.
-double forward_backward(int count, const double* e, const std::vector<double>& r, model_work& w) {
+// One bivalent's part of the transition: the homologue at state bit `bit` is kept with
+// probability 1 - r and switched with probability r.
+inline void mix_bit(double* v, int bit, double r) {
+    const double q = 1.0 - r;
+    for (int s = 0; s < S; ++s)
+        if (!(s & bit)) {
+            const double x = v[s], y = v[s | bit];
+            v[s] = q * x + r * y;
+            v[s | bit] = r * x + q * y;
+        }
+}
+
+// Scaled forward values of one configuration; returns the natural log likelihood.
+double forward(int count, const double* e, const std::vector<double>& r, model_work& w) {
     double* a = w.alpha.data();
-    double* b = w.beta.data();
     double* scale = w.scale.data();
     double sum = 0.0;
     for (int s = 0; s < S; ++s) sum += a[s] = e[s] / S;
@@ -82,6 +93,13 @@ double forward_backward(int count, const double* e, const std::vector<double>& r
         for (int s = 0; s < S; ++s) cur[s] /= sum;
         log_l += std::log(sum);
     }
+    return log_l;
+}
+
+// Backward values in the scale of the forward pass.
+void backward(int count, const double* e, const std::vector<double>& r, model_work& w) {
+    double* b = w.beta.data();
+    const double* scale = w.scale.data();
     std::fill(b + static_cast<std::size_t>(count - 1) * S, b + static_cast<std::size_t>(count) * S, 1.0);
     for (int m = count - 1; m >= 1; --m) {
         const double* after = b + static_cast<std::size_t>(m) * S;
@@ -90,7 +108,38 @@ double forward_backward(int count, const double* e, const std::vector<double>& r
         for (int s = 0; s < S; ++s) cur[s] = em[s] * after[s] / scale[m];
         mix(cur, r[m]);
     }
-    return log_l;
+}
+
+// Expected number of switched homologues over one interval, from the forward values a before
+// it and u = emission x backward after it: sum over s, t of a(s) T(s, t) u(t) k(s, t), divided by
+// the same sum without k. As the transition is a product over the four bivalents, the chance
+// that bivalent b switches needs u mixed over the other three only; the four such mixes share
+// their first halves. The result is the direct sum's, in another order of additions.
+inline double expected_switches(const double* a, const double* u, double r) {
+    double low[S], high[S];   // u mixed over bits 1 and 2, and over bits 4 and 8
+    std::copy(u, u + S, low);
+    mix_bit(low, 1, r);
+    mix_bit(low, 2, r);
+    std::copy(u, u + S, high);
+    mix_bit(high, 4, r);
+    mix_bit(high, 8, r);
+    static constexpr int bits[4] = {1, 2, 4, 8};
+    double total = 0.0, switched = 0.0;
+    for (int k = 0; k < 4; ++k) {
+        const int bit = bits[k];
+        double y[S];
+        std::copy(bit < 4 ? high : low, (bit < 4 ? high : low) + S, y);
+        // the other bit of the same half
+        mix_bit(y, bit == 1 ? 2 : bit == 2 ? 1 : bit == 4 ? 8 : 4, r);
+        double across = 0.0, along = 0.0;
+        for (int s = 0; s < S; ++s) {
+            across += a[s] * y[s ^ bit];
+            along += a[s] * y[s];
+        }
+        if (k == 0) total = (1.0 - r) * along + r * across;
+        switched += r * across;
+    }
+    return total > 0.0 ? switched / total : 0.0;
 }
 
 std::vector<int> all_state_dosages(const group_markers& g) {
@@ -116,7 +165,6 @@ double combine(const double* log_l, double* weight) {
     return top + std::log(total / C);
 }
 
-int popcount16(int x) { return __builtin_popcount(static_cast<unsigned>(x)); }
 
 }  // namespace
 
@@ -137,9 +185,11 @@ expectation expectation_step(const group_markers& g, const std::vector<double>& 
             double ll[C], weight[C];
             for (int c = 0; c < C; ++c) {
                 emissions(g, dosage, i, c, error_rate, w[c].emission.data());
-                ll[c] = forward_backward(M, w[c].emission.data(), r, w[c]);
+                ll[c] = forward(M, w[c].emission.data(), r, w[c]);
             }
             log_l[i] = combine(ll, weight);
+            for (int c = 0; c < C; ++c)
+                if (weight[c] >= negligible_weight) backward(M, w[c].emission.data(), r, w[c]);
             double* my_sw = &switches[static_cast<std::size_t>(i) * M];
             double* my_er = &errors[static_cast<std::size_t>(i) * M];
             for (int c = 0; c < C; ++c) {
@@ -148,29 +198,11 @@ expectation expectation_step(const group_markers& g, const std::vector<double>& 
                 const double* b = w[c].beta.data();
                 const double* e = w[c].emission.data();
                 for (int m = 1; m < M; ++m) {
-                    // xi(s, t) = alpha[m-1](s) T(s, t) e[m](t) beta[m](t) / scale[m]; it sums to 1
-                    double t_of[5];
-                    const double rm = r[m], qm = 1.0 - rm;
-                    for (int k = 0; k <= 4; ++k) t_of[k] = std::pow(rm, k) * std::pow(qm, 4 - k);
                     double u[S];
                     const double* em = e + static_cast<std::size_t>(m) * S;
                     const double* bm = b + static_cast<std::size_t>(m) * S;
                     for (int t = 0; t < S; ++t) u[t] = em[t] * bm[t];
-                    const double* am = a + static_cast<std::size_t>(m - 1) * S;
-                    double total = 0.0, expected = 0.0;
-                    for (int s = 0; s < S; ++s) {
-                        if (am[s] == 0.0) continue;
-                        double row = 0.0, row_k = 0.0;
-                        for (int t = 0; t < S; ++t) {
-                            const int k = popcount16(s ^ t);
-                            const double v = t_of[k] * u[t];
-                            row += v;
-                            row_k += k * v;
-                        }
-                        total += am[s] * row;
-                        expected += am[s] * row_k;
-                    }
-                    my_sw[m] += weight[c] * (total > 0.0 ? expected / total : 0.0);
+                    my_sw[m] += weight[c] * expected_switches(a + static_cast<std::size_t>(m - 1) * S, u, r[m]);
                 }
                 for (int m = 0; m < M; ++m) {
                     const int obs = g.score[static_cast<std::size_t>(m) * N + i];
@@ -341,9 +373,11 @@ void phase_likelihoods(const group_markers& g, const multipoint_fit& fit, int pa
             double ll[C], weight[C];
             for (int c = 0; c < C; ++c) {
                 emissions(g, dosage, i, c, fit.error_rate, w[c].emission.data());
-                ll[c] = forward_backward(M, w[c].emission.data(), fit.r, w[c]);
+                ll[c] = forward(M, w[c].emission.data(), fit.r, w[c]);
             }
             combine(ll, weight);
+            for (int c = 0; c < C; ++c)
+                if (weight[c] >= negligible_weight) backward(M, w[c].emission.data(), fit.r, w[c]);
             for (int m = 0; m < M; ++m) {
                 const int obs = g.score[static_cast<std::size_t>(m) * N + i];
                 double* out = &per[static_cast<std::size_t>(i) * offset[M] + offset[m]];
@@ -398,9 +432,11 @@ std::vector<double> swap_likelihoods(const group_markers& g, const multipoint_fi
             double ll[C], weight[C];
             for (int c = 0; c < C; ++c) {
                 emissions(g, dosage, i, c, fit.error_rate, w[c].emission.data());
-                ll[c] = forward_backward(M, w[c].emission.data(), fit.r, w[c]);
+                ll[c] = forward(M, w[c].emission.data(), fit.r, w[c]);
             }
             combine(ll, weight);
+            for (int c = 0; c < C; ++c)
+                if (weight[c] >= negligible_weight) backward(M, w[c].emission.data(), fit.r, w[c]);
             double* out = &per[static_cast<std::size_t>(i) * (M - 1)];
             for (int m = 0; m + 1 < M; ++m) {
                 double kept = 0.0, swapped = 0.0;
