@@ -120,7 +120,7 @@ if [[ -z $deb ]]; then
     finish
 fi
 pass "package $(basename "$deb")"
-listed=$(dpkg-deb -c "$deb" | awk '{ print $NF }' | sed -n 's|^\./usr/bin/||p' | sort)
+listed=$(dpkg-deb -c "$deb" | awk '{ print $NF }' | sed -n 's|^\./usr/bin/\(.\)|\1|p' | sort)
 [[ $listed = "$expected" ]] && pass "the package lists every program under usr/bin" ||
     fail "usr/bin of the package: $(echo $listed)"
 depends=$(dpkg-deb -f "$deb" Depends)
