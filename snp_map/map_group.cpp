@@ -160,6 +160,8 @@ group_map map_group(const marker_scores& data, int group, const std::vector<int>
         }
         for (int p = 0; p < 2; ++p) check_phases(g, fit, p, phase[p], lod[p], 1e9);
         // markers that fit badly or whose phase is undecided leave, and the rest is fitted again
+        // (twice at most: the third fit is final)
+        if (attempt == 2) break;
         std::vector<int> keep;
         for (int k = 0; k < g.count; ++k) {
             if (fit.marker_error[k] > settings.max_marker_error) {

@@ -7,8 +7,15 @@
 #include <limits>
 
 #include "pair_analysis.h"
+#include "pair_configurations.h"
+#include "recombination_em.h"
 
 namespace {
+
+// A configuration may leave out at most this share of a pair's individuals (their classes it
+// cannot give, taken as scoring errors); each one left out costs log10 of this probability.
+constexpr double most_left_out = 0.1;
+constexpr double log10_left_out = -2.3;   // log10 0.005
 
 // Homologues of one parent carrying the allele of both markers in a configuration's arrangement.
 int carrying_both(const parent_phase& p) {
@@ -18,25 +25,76 @@ int carrying_both(const parent_phase& p) {
     return n;
 }
 
-pair_link reduce(const pair_fit_set& f) {
+struct config_fit {
+    int counts[25];
+    int n = 0, left_out = 0;
+    int job = -1;
+    recombination_fit fit;
+};
+
+// Fits every configuration of the pair (i, j) on the individuals whose classes it can give.
+// Without this, one wrong score excludes the true configuration and the pair's estimate comes
+// from another one.
+pair_link analyse_pair(const kept_markers& markers, const configuration_catalogue& catalogue, int i, int j,
+                       std::vector<em_job>& jobs, std::vector<em_block>& blocks) {
     pair_link link;
-    if (f.compatible == 0) return link;   // no information: every arrangement scores 0
-    if (f.chosen >= 0) {
-        link.r = static_cast<float>(f.fit[f.chosen].mle);
-        link.lod = static_cast<float>(f.fit[f.chosen].lod);
+    const observed_table t = tabulate_pair(markers, i, j);
+    if (t.n == 0) return link;
+    const configuration_set& set = catalogue.sets[dosage_combination(markers.p1_dosage[i], markers.p2_dosage[i],
+                                                                     markers.p1_dosage[j], markers.p2_dosage[j])];
+    const int count = static_cast<int>(set.items.size());
+    config_fit fits[max_pair_configurations];
+    jobs.clear();
+    blocks.clear();
+    for (int k = 0; k < count; ++k) {
+        const pair_configuration& cfg = set.items[k];
+        config_fit& f = fits[k];
+        for (int c = 0; c < cfg.classes.count; ++c) {
+            f.counts[c] = t.count[5 * cfg.classes.items[c].x + cfg.classes.items[c].y];
+            f.n += f.counts[c];
+        }
+        f.left_out = t.n - f.n;
+        if (f.n == 0 || f.left_out > most_left_out * t.n) continue;
+        em_job job;
+        job.first_block = static_cast<int>(blocks.size());
+        int lane = 4;
+        for (int c = 0; c < cfg.classes.count; ++c) {
+            if (f.counts[c] == 0) continue;
+            if (lane == 4) {
+                blocks.push_back(empty_em_block());
+                lane = 0;
+            }
+            set_em_lane(blocks.back(), lane++, cfg.coefficient[c], f.counts[c]);
+        }
+        job.block_count = static_cast<int>(blocks.size()) - job.first_block;
+        job.inv_4n = 1.0 / (4.0 * f.n);
+        f.job = static_cast<int>(jobs.size());
+        jobs.push_back(job);
     }
+    if (jobs.empty()) return link;
+    run_em_jobs(jobs.data(), static_cast<int>(jobs.size()), blocks.data());
+
     const double none = -std::numeric_limits<double>::infinity();
     double best[2][5] = {{none, none, none, none, none}, {none, none, none, none, none}};
-    double worst = std::numeric_limits<double>::infinity();
-    for (int k = 0; k < f.compatible; ++k) {
-        const pair_configuration& cfg = f.set->items[f.config[k]];
-        const recombination_fit& fit = f.fit[k];
-        const double l = fit.mle <= 0.5 ? fit.l1 : fit.l0;
+    double worst = std::numeric_limits<double>::infinity(), chosen = none;
+    for (int k = 0; k < count; ++k) {
+        config_fit& f = fits[k];
+        if (f.job < 0) continue;
+        const pair_configuration& cfg = set.items[k];
+        f.fit.mle = jobs[f.job].mle;
+        f.fit.steps = jobs[f.job].steps;
+        score_fit(f.fit, f.n, cfg.classes, f.counts, cfg.null_log, false);
+        const double penalty = f.left_out * log10_left_out;
+        const double l = (f.fit.mle <= 0.5 ? f.fit.l1 : f.fit.l0) + penalty;
         worst = std::min(worst, l);
-        double& b1 = best[0][carrying_both(cfg.p1)];
-        double& b2 = best[1][carrying_both(cfg.p2)];
-        b1 = std::max(b1, l);
-        b2 = std::max(b2, l);
+        best[0][carrying_both(cfg.p1)] = std::max(best[0][carrying_both(cfg.p1)], l);
+        best[1][carrying_both(cfg.p2)] = std::max(best[1][carrying_both(cfg.p2)], l);
+        // the most likely phase with r at most 0.5 gives the pair's r and LOD
+        if (f.fit.mle <= 0.5 && f.fit.l1 + penalty > chosen) {
+            chosen = f.fit.l1 + penalty;
+            link.r = static_cast<float>(f.fit.mle);
+            link.lod = static_cast<float>(f.fit.lod);
+        }
     }
     for (int p = 0; p < 2; ++p)
         for (int b = 0; b < 5; ++b) link.best[p][b] = static_cast<float>(best[p][b] == none ? worst - 1.0 : best[p][b]);
@@ -51,21 +109,17 @@ pair_table build_pair_table(const kept_markers& markers) {
     t.count = markers.count;
     const int n = markers.count;
     t.links.resize(n > 1 ? static_cast<std::size_t>(n) * (n - 1) / 2 : 0);
-    const pair_context context{&markers, &catalogue, false};
     for (int m = 0; m < n; ++m) {
         t.segregates[0].push_back(markers.p1_dosage[m] >= 1 && markers.p1_dosage[m] <= 3);
         t.segregates[1].push_back(markers.p2_dosage[m] >= 1 && markers.p2_dosage[m] <= 3);
     }
 #pragma omp parallel
     {
-        pair_scratch scratch;
-        std::vector<pair_fit_set> fits;
+        std::vector<em_job> jobs;
+        std::vector<em_block> blocks;
 #pragma omp for schedule(dynamic, 4)
-        for (int i = 0; i < n - 1; ++i) {
-            fits.resize(static_cast<std::size_t>(n - 1 - i));
-            fit_pairs_of_marker(context, i, i + 1, n, fits.data(), scratch);
-            for (int j = i + 1; j < n; ++j) t.links[pair_index(n, i, j)] = reduce(fits[static_cast<std::size_t>(j - i - 1)]);
-        }
+        for (int i = 0; i < n - 1; ++i)
+            for (int j = i + 1; j < n; ++j) t.links[pair_index(n, i, j)] = analyse_pair(markers, catalogue, i, j, jobs, blocks);
     }
     return t;
 }

@@ -169,27 +169,6 @@ void write_phase(out_file* out, const kept_markers& m, int i, int j, int number,
     write_free(out);
 }
 
-// The fit of every compatible configuration of a prepared pair whose EMs have run
-// (configurations that fit identical data share one score).
-void score_pair_fits(pair_work& w, const pair_scratch& s, bool with_chi) {
-    for (int k = 0; k < w.compatible; ++k) {
-        int first = 0;
-        while (w.job[first] != w.job[k]) ++first;
-        if (first < k) {
-            w.fit[k] = w.fit[first];
-            continue;
-        }
-        const pair_configuration& cfg = w.set->items[w.config[k]];
-        int counts[25];
-        for (int c = 0; c < cfg.classes.count; ++c)
-            counts[c] = w.observed.count[5 * cfg.classes.items[c].x + cfg.classes.items[c].y];
-        recombination_fit& fit = w.fit[k];
-        fit.mle = s.jobs[w.job[k]].mle;
-        fit.steps = s.jobs[w.job[k]].steps;
-        score_fit(fit, w.observed.n, cfg.classes, counts, cfg.null_log, with_chi);
-    }
-}
-
 // Scores, ranking, choice, records and result of one prepared pair whose EMs have run.
 void finish_pair(const pair_context& context, int i, pair_work& w, const pair_scratch& s, const thread_files& files,
                  pair_result& result) {
@@ -206,8 +185,21 @@ void finish_pair(const pair_context& context, int i, pair_work& w, const pair_sc
     }
 
     double l1[max_pair_configurations], mle[max_pair_configurations];
-    score_pair_fits(w, s, full);
     for (int k = 0; k < w.compatible; ++k) {
+        int first = 0;
+        while (w.job[first] != w.job[k]) ++first;
+        if (first < k) {
+            w.fit[k] = w.fit[first];
+        } else {
+            const pair_configuration& cfg = w.set->items[w.config[k]];
+            int counts[25];
+            for (int c = 0; c < cfg.classes.count; ++c)
+                counts[c] = w.observed.count[5 * cfg.classes.items[c].x + cfg.classes.items[c].y];
+            recombination_fit& fit = w.fit[k];
+            fit.mle = s.jobs[w.job[k]].mle;
+            fit.steps = s.jobs[w.job[k]].steps;
+            score_fit(fit, w.observed.n, cfg.classes, counts, cfg.null_log, full);
+        }
         l1[k] = w.fit[k].l1;
         mle[k] = w.fit[k].mle;
     }
@@ -275,51 +267,7 @@ void analyse_block(const pair_context& context, int i, int j_first, int j_end, c
         finish_pair(context, i, s.pairs[static_cast<std::size_t>(j - j_first)], s, files, results[j - j_first]);
 }
 
-// The fits of the pairs (i, j), j in [j_first, j_end), without records.
-void fit_block(const pair_context& context, int i, int j_first, int j_end, pair_fit_set* fits, pair_scratch& s) {
-    const kept_markers& m = *context.markers;
-    const std::size_t n = static_cast<std::size_t>(m.individual_count);
-    s.jobs.clear();
-    s.blocks.clear();
-    s.pairs.resize(static_cast<std::size_t>(j_end - j_first));
-    for (int j = j_first; j < j_end; ++j) {
-        pair_work& w = s.pairs[static_cast<std::size_t>(j - j_first)];
-        w.j = j;
-        count_cells(s.row_cells.data(), &m.cell[static_cast<std::size_t>(j) * n], m.individual_count, w.observed);
-        prepare_pair(context, i, w, s);
-    }
-    run_em_jobs(s.jobs.data(), static_cast<int>(s.jobs.size()), s.blocks.data());
-    for (int j = j_first; j < j_end; ++j) {
-        pair_work& w = s.pairs[static_cast<std::size_t>(j - j_first)];
-        pair_fit_set& out = fits[j - j_first];
-        out = pair_fit_set{};
-        out.n = w.observed.n;
-        if (w.observed.n == 0) continue;
-        score_pair_fits(w, s, false);
-        out.set = w.set;
-        out.compatible = w.compatible;
-        double l1[max_pair_configurations], mle[max_pair_configurations];
-        for (int k = 0; k < w.compatible; ++k) {
-            out.config[k] = w.config[k];
-            out.fit[k] = w.fit[k];
-            l1[k] = w.fit[k].l1;
-            mle[k] = w.fit[k].mle;
-        }
-        int order[max_pair_configurations];
-        rank_configurations(l1, w.compatible, order);
-        const phase_choice choice = choose_phase(order, mle, w.compatible);
-        out.chosen = choice.chosen < 0 ? -1 : order[choice.chosen];
-    }
-}
-
 }  // namespace
-
-void fit_pairs_of_marker(const pair_context& context, int i, int j_first, int j_end, pair_fit_set* fits,
-                         pair_scratch& scratch) {
-    fill_row_cells(*context.markers, i, scratch.row_cells);
-    for (int j = j_first; j < j_end; j += block_pairs)
-        fit_block(context, i, j, std::min(j_end, j + block_pairs), fits + (j - j_first), scratch);
-}
 
 observed_table tabulate_pair(const kept_markers& markers, int i, int j) {
     std::vector<std::uint8_t> row6;

@@ -70,21 +70,5 @@ observed_table tabulate_pair(const kept_markers& markers, int i, int j);
 void analyse_pairs_of_marker(const pair_context& context, int i, const thread_files& files, pair_result* results,
                              pair_scratch& scratch);
 
-// Every compatible configuration of one pair with its fit (mle, l1, l0, lod; no chi), for
-// programs that use the pair model in memory.
-struct pair_fit_set {
-    const configuration_set* set = nullptr;
-    int n = 0;                                        // individuals scored at both markers
-    int compatible = 0;
-    int config[max_pair_configurations] = {};         // indexes in set->items
-    recombination_fit fit[max_pair_configurations];
-    int chosen = -1;   // index into config of the most likely phase with r <= 0.5, -1 if none
-};
-
-// Fits of the pairs (i, j), j in [j_first, j_end) (0-based kept numbers, i < j_first), into
-// fits[j - j_first]; no records are written.
-void fit_pairs_of_marker(const pair_context& context, int i, int j_first, int j_end, pair_fit_set* fits,
-                         pair_scratch& scratch);
-
 // One pair (i < j).
 pair_result analyse_marker_pair(const pair_context& context, int i, int j, const thread_files& files);
