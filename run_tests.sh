@@ -5,6 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 jobs=$(nproc)
 
+tools/ensure_packages.sh
+
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
