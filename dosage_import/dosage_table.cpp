@@ -61,8 +61,8 @@ imported_markers read_dosage_table(text_input& in, const import_settings& s) {
         if (header[k] == s.p1 && p1 < 0) p1 = static_cast<int>(k);
         else if (header[k] == s.p2 && p2 < 0) p2 = static_cast<int>(k);
     }
-    if (p1 < 0) stop_missing_parent(in.name, s.p1, column_names, "a column");
-    if (p2 < 0) stop_missing_parent(in.name, s.p2, column_names, "a column");
+    if (p1 < 0) stop_missing_parent(in.name, s.p1, column_names, "column");
+    if (p2 < 0) stop_missing_parent(in.name, s.p2, column_names, "column");
     std::vector<int> offspring_columns;
     for (std::size_t k = 1; k < header.size(); ++k) {
         if (static_cast<int>(k) == p1 || static_cast<int>(k) == p2 || annotation_column(header[k])) continue;

@@ -67,10 +67,9 @@ text_input open_text_input(const std::string& path, const std::string& what) {
 
 bool read_input_line(text_input& in, std::string& line) {
     const int got = hts_getline(in.file, KS_SEP_LINE, &in.buffer);
-    if (got < 0) {
-        if (got < -1 || damaged(in)) stop_damaged(in);
-        return false;
-    }
+    // a line cut short by the damage comes back before the end; it is never taken as a line
+    if (got < -1 || damaged(in)) stop_damaged(in);
+    if (got < 0) return false;
     ++in.line_number;
     std::size_t length = in.buffer.l;
     if (length > 0 && in.buffer.s[length - 1] == '\r') --length;

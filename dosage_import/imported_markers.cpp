@@ -27,6 +27,6 @@ void stop_missing_parent(const std::string& input_name, const std::string& paren
                          const std::vector<std::string>& sample_names, const char* what) {
     std::string list;
     for (const std::string& n : sample_names) list += (list.empty() ? "" : ", ") + n;
-    stop_import("parent '" + parent + "' is not " + what + " of " + input_name + " (name it with --p1/--p2); the " +
+    stop_import("parent '" + parent + "' is not a " + what + " of " + input_name + " (name it with --p1/--p2); the " +
                 what + "s are: " + list);
 }

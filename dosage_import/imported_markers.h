@@ -36,6 +36,7 @@ inline constexpr int missing_call = 9;
 void keep_marker(imported_markers& m, const import_settings& s, const std::string& name, long line, int p1, int p2,
                  const std::vector<signed char>& offspring_dosages);
 
-// The stop for a parent that is not among the samples, listing the sample names.
+// The stop for a parent that is not among the samples, listing the sample names; what is
+// "sample" or "column".
 [[noreturn]] void stop_missing_parent(const std::string& input_name, const std::string& parent,
                                       const std::vector<std::string>& sample_names, const char* what);

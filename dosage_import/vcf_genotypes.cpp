@@ -227,8 +227,8 @@ imported_markers read_vcf_genotypes(text_input& in, const import_settings& s) {
     for (int i = 0; i < samples; ++i) sample_names.emplace_back(hdr->samples[i]);
     const int p1 = sample_index(hdr, s.p1);
     const int p2 = sample_index(hdr, s.p2);
-    if (p1 < 0) stop_missing_parent(in.name, s.p1, sample_names, "a sample");
-    if (p2 < 0) stop_missing_parent(in.name, s.p2, sample_names, "a sample");
+    if (p1 < 0) stop_missing_parent(in.name, s.p1, sample_names, "sample");
+    if (p2 < 0) stop_missing_parent(in.name, s.p2, sample_names, "sample");
     std::vector<int> offspring_columns;
     for (int i = 0; i < samples; ++i)
         if (i != p1 && i != p2) {

@@ -44,6 +44,13 @@ inline written_marker_file read_marker_file(const std::string& path) {
     return f;
 }
 
+// The count a report line gives after its label ("  read      428"); -1 when the label is missing.
+inline long report_count(const std::string& report, const std::string& label) {
+    const std::size_t at = report.find(label);
+    EXPECT_NE(at, std::string::npos) << label << "\n" << report;
+    return at == std::string::npos ? -1L : std::stol(report.substr(at + label.size()));
+}
+
 // The files in a folder, by name (the test's own inputs included).
 inline std::vector<std::string> folder_files(const std::string& dir) {
     std::vector<std::string> names;

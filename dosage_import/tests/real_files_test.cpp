@@ -155,11 +155,7 @@ TEST_P(RealFiles, EveryDosageAsTheFileGivesIt) {
 
     // the report counts what was read and skipped
     const std::string report = crlf_to_lf(read_file(dir + "/fam_import.txt"));
-    const auto count_after = [&](const std::string& label) {
-        const std::size_t at = report.find(label);
-        EXPECT_NE(at, std::string::npos) << label << "\n" << report;
-        return at == std::string::npos ? -1L : std::stol(report.substr(at + label.size()));
-    };
+    const auto count_after = [&](const std::string& label) { return report_count(report, label); };
     EXPECT_EQ(count_after(c.table ? "read (markers)" : "read"), c.sites);
     if (!c.table) {
         EXPECT_EQ(count_after("skipped: more than one ALT allele"), c.sites - c.biallelic);
