@@ -23,6 +23,10 @@ const program_case programs[] = {
     {"qtl_interval", ".maploc"},     {"qtl_permutation", "permutations"},  {"qtl_models", ".qmm"},
     {"qtl_allele_pair", "homologues"}, {"simulate_cross", "--out"},        {"dosage_import", "--traits"},
     {"snp_map", ""},                 {"qtl_genome", ""},                   {"suite_report", ""},
+    // the benchmarks in bench/
+    {"format_bench", "RECORDS"},     {"read_bench", "LINES"},              {"pairwise_make_family", "FILE"},
+    {"pairwise_speed", "--snploc"},  {"pairwise_em_speed", "--repeat"},    {"grouping_speed", ".SNPloc"},
+    {"permutation_speed", "STEM_A"}, {"dosage_speed", "dosage_grouping"},  {"interval_speed", "qtl_interval"},
 };
 
 class ProgramOptions : public testing::TestWithParam<program_case> {};
