@@ -11,9 +11,11 @@ std::vector<std::string> written_marker_names(const imported_markers& m, const s
     std::vector<std::string> names;
     names.reserve(which.size());
     std::unordered_map<std::string, int> first_with;  // cut name -> marker
+    const auto line_of = [&](int marker) {
+        return (m.format == "BCF" ? "record " : "line ") + std::to_string(m.lines[static_cast<std::size_t>(marker)]);
+    };
     const auto where = [&](int marker) {
-        return "'" + m.names[static_cast<std::size_t>(marker)] + "' (" + input_name + " " +
-               (m.format == "BCF" ? "record " : "line ") + std::to_string(m.lines[static_cast<std::size_t>(marker)]) + ")";
+        return "'" + m.names[static_cast<std::size_t>(marker)] + "' (" + input_name + " " + line_of(marker) + ")";
     };
     for (int marker : which) {
         const std::string& full = m.names[static_cast<std::size_t>(marker)];
@@ -22,8 +24,8 @@ std::vector<std::string> written_marker_names(const imported_markers& m, const s
         if (!inserted) {
             const std::string& other = m.names[static_cast<std::size_t>(at->second)];
             if (other == full)
-                stop_import("the marker name " + where(at->second) + " appears again at " + where(marker) +
-                            "; names must be unique");
+                stop_import("the marker name '" + full + "' is used twice (" + input_name + " " + line_of(at->second) +
+                            " and " + line_of(marker) + "); names must be unique");
             stop_import("the markers " + where(at->second) + " and " + where(marker) + " both become '" + cut +
                         "' when cut to the " + std::to_string(length) + " characters of a " + file_suffix +
                         " name; make the names differ in their first " + std::to_string(length) + " characters");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ const program_case programs[] = {
     {"pairwise_speed", "--snploc"},  {"pairwise_em_speed", "--repeat"},    {"grouping_speed", ".SNPloc"},
     {"permutation_speed", "STEM_A"}, {"dosage_speed", "dosage_grouping"},  {"interval_speed", "qtl_interval"},
 };
+
+// Test names and messages show the program's name.
+void PrintTo(const program_case& c, std::ostream* os) { *os << c.program; }
 
 class ProgramOptions : public testing::TestWithParam<program_case> {};
 

@@ -233,7 +233,7 @@ TEST(ImportStops, BadInputsLeaveNoOutput) {
          "in line 3, column 4 ('I1', marker m2): '7' is not a dosage (0 to 4; empty, NA or 5 for a missing one)"},
         {"cut names", "name,P1,P2,I1\n" + long_a + ",1,0,1\n" + long_b + ",1,0,1\n", {}, 1,
          "both become 'a_marker_name_much_longer_than' when cut to the 30 characters of a .SNPloc name"},
-        {"same names", "name,P1,P2,I1\nm1,1,0,1\nm1,1,0,1\n", {}, 1, "the marker name 'm1' (in line 2) appears again"},
+        {"same names", "name,P1,P2,I1\nm1,1,0,1\nm1,1,0,1\n", {}, 1, "the marker name 'm1' is used twice (in line 2 and line 3); names must be unique"},
         {"short row", "name,P1,P2,I1,I2\nm1,1,0,1\n", {}, 1, "in line 2 has 4 fields, the header 5"},
         {"no GT", no_gt, {}, 1, "in has no GT field in its header; name a numeric dosage field with --dosage-field"},
         {"DS 7", ds_seven, {"--dosage-field", "DS"}, 1, "in line 7 (marker snpA): sample C has DS 7; a tetraploid dosage is 0 to 4"},

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,8 @@ struct real_file {
     bool table;
     long sites, biallelic;   // as documented with the data
 };
+
+void PrintTo(const real_file& c, std::ostream* os) { *os << c.file; }
 
 class RealFiles : public testing::TestWithParam<real_file> {};
 
