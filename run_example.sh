@@ -16,6 +16,7 @@ bin="$root/$build/bin"
 
 # ---- build ----
 if [[ ${NO_BUILD:-0} != 1 ]]; then
+    tools/ensure_packages.sh || exit 1
     echo "Building the suite in $build/ ..."
     # Only the ten programs: the tests and benchmarks are built by run_tests.sh.
     programs="snp_pairwise snp_grouping snp_distance dosage_grouping dosage_segregation qtl_prepare"

@@ -4,8 +4,10 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 jobs=$(nproc)
-# BUILD_TESTING=ON also for a build folder that was configured without the tests.
 
+tools/ensure_packages.sh
+
+# BUILD_TESTING=ON also for a build folder that was configured without the tests.
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"

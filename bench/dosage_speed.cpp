@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "run_program.h"
 
 namespace {
@@ -56,9 +57,16 @@ double seconds_of(const std::string& program, const std::string& dir) {
     return s;
 }
 
+// --help text of this benchmark.
+const char* const usage_text =
+    "usage: dosage_speed   (no arguments)\n"
+    "Times dosage_grouping and dosage_segregation on generated families of three sizes.\n";
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    check_dialogue_arguments(argc, argv, "dosage_speed", usage_text);
+
     std::printf("%12s %10s %22s %24s\n", "individuals", "markers", "dosage_grouping (s)", "dosage_segregation (s)");
     const int sizes[][2] = {{100, 1200}, {250, 4800}, {250, 9600}};
     for (const auto& size : sizes) {

@@ -6,10 +6,23 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "record_layout.h"
 #include "text_files.h"
 
+namespace {
+
+// --help text of this benchmark.
+const char* const usage_text =
+    "usage: format_bench [RECORDS [FILE]]\n"
+    "Times the formatting of pair-summary records: writes RECORDS records (default 10000000)\n"
+    "to FILE (default format_bench.out) and prints the records per second.\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    parse_command_line(argc, argv, "format_bench", {}, usage_text, 0, 2);
+
     const long records = argc > 1 ? std::atol(argv[1]) : 10000000L;
     const std::string path = argc > 2 ? argv[2] : "format_bench.out";
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "average_linkage.h"
+#include "command_line.h"
 #include "marker_files.h"
 #include "marker_pair_tests.h"
 #include "parallel_pair_tests.h"
@@ -150,9 +151,17 @@ struct stopwatch {
     }
 };
 
+// --help text of this benchmark.
+const char* const usage_text =
+    "usage: grouping_speed [FILE.SNPloc]\n"
+    "Times the pair tests, the clustering and whole runs of snp_grouping and snp_distance on\n"
+    "FILE (default: a generated family of 5000 markers x 250 individuals).\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    parse_command_line(argc, argv, "grouping_speed", {}, usage_text, 0, 1);
+
     const std::string dir = make_temp_dir("grouping_speed");
     const std::string stem = "family";
     if (argc > 1) {

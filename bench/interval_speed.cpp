@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "qtl_files.h"
 #include "qtl_scan.h"
 #include "run_program.h"
@@ -51,9 +52,16 @@ void write_ten_traits(const std::string& from, const std::string& to) {
     write_file(to, text);
 }
 
+// --help text of this benchmark.
+const char* const usage_text =
+    "usage: interval_speed   (no arguments)\n"
+    "Times qtl_interval on a simulated family of 250 individuals with ten traits.\n";
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    check_dialogue_arguments(argc, argv, "interval_speed", usage_text);
+
     const std::string bin = SUITE_BIN_DIR;
     const std::string dir = make_temp_dir("interval_speed");
     const std::string simulate = "cd '" + dir + "' && '" + bin +

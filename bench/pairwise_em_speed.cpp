@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "duplicate_exclusion.h"
 #include "kept_markers.h"
 #include "marker_files.h"
@@ -29,9 +30,17 @@ double cpu_seconds() {
     return ts.tv_sec + ts.tv_nsec * 1e-9;
 }
 
+// --help text of this benchmark.
+const char* const usage_text =
+    "usage: pairwise_em_speed [--individuals N] [--markers M] [--repeat R]\n"
+    "Times the recombination-fraction estimation of snp_pairwise on a generated family.\n";
+const option_spec option_specs[] = {{"individuals", true}, {"markers", true}, {"repeat", true}};
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    parse_command_line(argc, argv, "pairwise_em_speed", option_specs, usage_text, 0, 0);
+
     family_shape shape;
     shape.markers = 300;
     int repeat = 7;

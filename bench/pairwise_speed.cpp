@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "duplicate_exclusion.h"
 #include "kept_markers.h"
 #include "marker_files.h"
@@ -122,9 +123,20 @@ void time_program(const std::string& program, const std::string& snploc, const s
     }
 }
 
+// --help text of this benchmark.
+const char* const usage_text =
+    "usage: pairwise_speed [--snploc FILE | --individuals N --markers M] [--program PATH]\n"
+    "                      [--work DIR] [--skip-program] [--skip-analysis]\n"
+    "Times the pair analysis and whole runs of snp_pairwise on a file or a generated family.\n";
+const option_spec option_specs[] = {{"snploc", true}, {"individuals", true},   {"markers", true},
+                                    {"program", true}, {"work", true},          {"skip-program", false},
+                                    {"skip-analysis", false}};
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    parse_command_line(argc, argv, "pairwise_speed", option_specs, usage_text, 0, 0);
+
     // the program sits beside this benchmark in the build's bin folder
     std::string snploc, program = (fs::read_symlink("/proc/self/exe").parent_path() / "snp_pairwise").string();
     std::string work = "/tmp/pairwise_speed";

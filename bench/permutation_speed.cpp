@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "permutation_scan.h"
 #include "qtl_files.h"
 #include "qtl_scan.h"
@@ -28,9 +29,16 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 }
 // Processor time of the whole process (all threads), unaffected by other load on the machine.
 double cpu_seconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+// --help text of this benchmark.
+const char* const usage_text =
+    "usage: permutation_speed STEM_A STEM_B [PERMUTATIONS [TRAIT [PLAIN_PERMUTATIONS]]]\n"
+    "Times the permutation test on STEM_A.maploc and STEM_B.qua, batched and plain.\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    parse_command_line(argc, argv, "permutation_speed", {}, usage_text, 2, 5);
+
     if (argc < 3) {
         std::fprintf(stderr, "usage: permutation_speed STEM_A STEM_B [permutations] [trait] [plain permutations]\n");
         return 2;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "free_form.h"
 #include "record_layout.h"
 #include "text_files.h"
@@ -17,9 +18,17 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// --help text of this benchmark.
+const char* const usage_text =
+    "usage: read_bench [LINES [FOLDER]]\n"
+    "Times the reading of free-form records: writes read_bench.SNPloc and read_bench.qua of\n"
+    "LINES lines (default 20000) into FOLDER (default .), reads them back and prints the speed.\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    parse_command_line(argc, argv, "read_bench", {}, usage_text, 0, 2);
+
     const int lines = argc > 1 ? std::atoi(argv[1]) : 20000;
     const std::string folder = argc > 2 ? argv[2] : ".";
     const int individuals = 500;

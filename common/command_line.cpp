@@ -44,7 +44,7 @@ const char* suite_version() { return SUITE_VERSION; }
 
 void usage_error(std::string_view program, std::string_view message) {
     const std::string p = program_name_for(program);
-    std::fprintf(stderr, "%s: %.*s\nTry '%s --help'.\n", p.c_str(), static_cast<int>(message.size()), message.data(),
+    std::fprintf(stderr, "%s: %.*s (try '%s --help')\n", p.c_str(), static_cast<int>(message.size()), message.data(),
                  p.c_str());
     std::fflush(stderr);
     std::exit(2);

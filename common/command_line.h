@@ -42,5 +42,5 @@ long long option_integer(const command_options& options, std::string_view name, 
 // A real number in first..last (else one line on standard error and exit status 2).
 double option_real(const command_options& options, std::string_view name, double fallback, double first, double last);
 
-// A usage error: "<program>: <message>" and "Try '<program> --help'." on standard error, exit status 2.
+// A usage error: the one line "<program>: <message> (try '<program> --help')" on standard error, exit status 2.
 [[noreturn]] void usage_error(std::string_view program, std::string_view message);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "console.h"
 #include "free_form.h"
 #include "linkage_tests.h"
@@ -52,9 +53,21 @@ void linkage_sections(out_file* report, out_file* pair_file, int parent, int ind
     progress("position ", nwork + base + 200);
 }
 
+// --help text; without arguments the program starts its dialogue.
+const char* const usage =
+    "usage: dosage_grouping   (no arguments: the run is a dialogue)\n"
+    "\n"
+    "Marker classes from the parental dosages, fault checks, a segregation test with double\n"
+    "reduction, linkage of simplex markers with the other classes and single-linkage groups of\n"
+    "each parent's simplex markers.\n"
+    "Asks: the stem of the input file.\n"
+    "Reads STEM.loc. Writes STEM.out, STEM.p1m, STEM.p2m, STEM.bpm and STEM.modloc.\n";
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    check_dialogue_arguments(argc, argv, "dosage_grouping", usage);
+
     // Dialogue and files.
     std::string stem = ask_text("Input file stem (file.loc)", 60);
     in_file* loc = open_input(3, file_name(stem, ".loc"));

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "console.h"
 #include "free_form.h"
 #include "marker_files.h"
@@ -10,7 +11,21 @@
 #include "segregation_test.h"
 #include "text_files.h"
 
-int main() {
+namespace {
+
+// --help text; without arguments the program starts its dialogue.
+const char* const usage =
+    "usage: dosage_segregation   (no arguments: the run is a dialogue)\n"
+    "\n"
+    "The segregation test with double reduction for every marker of a dosage marker file.\n"
+    "Asks: the stem of the input file.\n"
+    "Reads STEM.loc. Writes STEM.out.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    check_dialogue_arguments(argc, argv, "dosage_segregation", usage);
+
     std::string stem = ask_text("Input file stem (file.loc)", 60);
     in_file* loc = open_input(3, file_name(stem, ".loc"));
     out_file* out = open_output(4, file_name(stem, ".out"));

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "console.h"
 #include "free_form.h"
 #include "least_squares.h"
@@ -13,7 +14,22 @@
 #include "qtl_files.h"
 #include "text_files.h"
 
-int main() {
+namespace {
+
+// --help text; without arguments the program starts its dialogue.
+const char* const usage =
+    "usage: qtl_allele_pair   (no arguments: the run is a dialogue)\n"
+    "\n"
+    "The additive model of two parental homologues that you choose.\n"
+    "Asks: the stem of the model input file (up to 12 characters), a trait and two different\n"
+    "homologues (1 to 8).\n"
+    "Reads STEM.qmm. Writes STEMqmm_add.out.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    check_dialogue_arguments(argc, argv, "qtl_allele_pair", usage);
+
     const std::string stem = ask_text("Input file name (.qmm),max 12 characters", 12);
     in_file* input = open_input(3, file_name(stem, ".qmm"));
     out_file* report = open_output(7, file_name(stem, "qmm_add.out"));

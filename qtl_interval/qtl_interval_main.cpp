@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "console.h"
 #include "free_form.h"
 #include "interval_output.h"
@@ -12,7 +13,23 @@
 #include "stop.h"
 #include "text_files.h"
 
-int main() {
+namespace {
+
+// --help text; without arguments the program starts its dialogue.
+const char* const usage =
+    "usage: qtl_interval   (no arguments: the run is a dialogue)\n"
+    "\n"
+    "QTL genotype probabilities along the map and the interval-mapping scan of every trait: best\n"
+    "position, LOD, percentage of variance and LOD profiles.\n"
+    "Asks: the stem A of the mapped-genotype file and the stem B of the trait file (up to 12\n"
+    "characters each).\n"
+    "Reads A.maploc and B.qua. Writes A_BLodprof.out, A.rc5 and A_B.qmm.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    check_dialogue_arguments(argc, argv, "qtl_interval", usage);
+
     const std::string stem_a = ask_text("Input file name (.maploc),max 12 characters", 12);
     const std::string stem_b = ask_text("Input trait file name (.qua),max 12 characters", 12);
 

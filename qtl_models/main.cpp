@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "console.h"
 #include "free_form.h"
 #include "model_catalogue.h"
@@ -12,7 +13,23 @@
 #include "simple_model_analysis.h"
 #include "text_files.h"
 
-int main() {
+namespace {
+
+// --help text; without arguments the program starts its dialogue.
+const char* const usage =
+    "usage: qtl_models   (no arguments: the run is a dialogue)\n"
+    "\n"
+    "80 simple genetic models fitted to the 36 QTL genotype means of a trait, ranked by the\n"
+    "Schwarz information criterion.\n"
+    "Asks: the stem of the model input file (up to 12 characters), a trait, then whether to\n"
+    "analyse another trait (y/n).\n"
+    "Reads STEM.qmm. Writes STEMqmm.out.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    check_dialogue_arguments(argc, argv, "qtl_models", usage);
+
     const std::string stem = ask_text("Input file name (.qmm),max 12 characters", 12);
     in_file* input = open_input(3, file_name(stem, ".qmm"));
     out_file* report = open_output(7, file_name(stem, "qmm.out"));

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "command_line.h"
 #include "console.h"
 #include "free_form.h"
 #include "permutation_scan.h"
@@ -14,7 +15,23 @@
 #include "text_files.h"
 #include "trait_permutations.h"
 
-int main() {
+namespace {
+
+// --help text; without arguments the program starts its dialogue.
+const char* const usage =
+    "usage: qtl_permutation   (no arguments: the run is a dialogue)\n"
+    "\n"
+    "The maximum LOD of one trait over the linkage group for random permutations of its values:\n"
+    "significance thresholds for the interval-mapping scan.\n"
+    "Asks: the stem A of the mapped-genotype file and the stem B of the trait file (up to 12\n"
+    "characters each), the trait, the number of permutations (0 to 500) and a seed.\n"
+    "Reads A.maploc and B.qua. Writes to the console only.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    check_dialogue_arguments(argc, argv, "qtl_permutation", usage);
+
     const std::string stem_a = ask_text("Input file name (.maploc),max 12 characters", 12);
     const std::string stem_b = ask_text("Input trait file name (.qua),max 12 characters", 12);
     in_file* marker_in = open_input(3, file_name(stem_a, ".maploc"));

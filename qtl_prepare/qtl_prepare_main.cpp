@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "console.h"
 #include "free_form.h"
 #include "map_join.h"
@@ -25,9 +26,21 @@ void write_trait_record(out_file* out, const record_layout& layout, const std::v
         write_record(out, layout, values);
 }
 
+// --help text; without arguments the program starts its dialogue.
+const char* const usage =
+    "usage: qtl_prepare   (no arguments: the run is a dialogue)\n"
+    "\n"
+    "Joins a phased linkage map of one linkage group with the SNP dosage scores and checks the\n"
+    "phases against the parental dosages.\n"
+    "Asks: the stem A of the map and marker files and the stem B of the trait file (up to 12\n"
+    "characters each).\n"
+    "Reads A.SNPloc, A.map and B.qua. Writes A_Bmapjoin.out and A.maploc.\n";
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    check_dialogue_arguments(argc, argv, "qtl_prepare", usage);
+
     const std::string stem_a = ask_text("Input file name (.loc),max 12 characters", 12);
     const std::string stem_b = ask_text("Input trait file name (.qua),max 12 characters", 12);
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "console.h"
 #include "distance_matrix_file.h"
 #include "marker_files.h"
@@ -12,7 +13,22 @@
 #include "parental_listing.h"
 #include "text_files.h"
 
-int main() {
+namespace {
+
+// --help text; without arguments the program starts its dialogue.
+const char* const usage =
+    "usage: snp_distance   (no arguments: the run is a dialogue)\n"
+    "\n"
+    "The chi-square distances of every pair of SNP markers as a lower-triangle matrix for outside\n"
+    "tools, and the parental scores.\n"
+    "Asks: the stem of the input file (up to 12 characters).\n"
+    "Reads STEM.SNPloc. Writes STEM.distmatrix and STEM.parphen. Runs on all cores.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    check_dialogue_arguments(argc, argv, "snp_distance", usage);
+
     const std::string stem = ask_text("Input file name (file.SNPloc, max 12 characters)", 12);
     in_file* input = open_input(3, file_name(stem, ".SNPloc"));
     out_file* matrix = open_output(4, file_name(stem, ".distmatrix"));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "average_linkage.h"
+#include "command_line.h"
 #include "console.h"
 #include "free_form.h"
 #include "grouping_report.h"
@@ -32,9 +33,20 @@ int ask_group_count(int marker_count) {
     }
 }
 
+// --help text; without arguments the program starts its dialogue.
+const char* const usage =
+    "usage: snp_grouping   (no arguments: the run is a dialogue)\n"
+    "\n"
+    "Chi-square tests of independence of every pair of SNP markers, turned into distances and\n"
+    "clustered by average linkage into the number of linkage groups you ask for.\n"
+    "Asks: the stem of the input file (up to 12 characters), then the number of groups.\n"
+    "Reads STEM.SNPloc. Writes STEM.SNPchi.\n";
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    check_dialogue_arguments(argc, argv, "snp_grouping", usage);
+
     const std::string stem = ask_text("Input file name (file.SNPloc, max 12 characters)", 12);
     in_file* input = open_input(3, file_name(stem, ".SNPloc"));
     out_file* report = open_output(4, file_name(stem, ".SNPchi"));

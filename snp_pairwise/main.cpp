@@ -2,6 +2,7 @@
 // every pair of SNP markers of a full-sib family, optionally after dropping duplicate markers.
 #include <string>
 
+#include "command_line.h"
 #include "console.h"
 #include "duplicate_exclusion.h"
 #include "free_form.h"
@@ -16,7 +17,24 @@
 #include "text_files.h"
 #include "thread_reports.h"
 
-int main() {
+namespace {
+
+// --help text; without arguments the program starts its dialogue.
+const char* const usage =
+    "usage: snp_pairwise   (no arguments: the run is a dialogue)\n"
+    "\n"
+    "Recombination fraction, LOD and the most likely phase of both parents for every pair of\n"
+    "SNP markers of a tetraploid full-sib family, optionally after dropping duplicate markers.\n"
+    "Asks: the stem of the input file (up to 15 characters), whether to write full output (y/n)\n"
+    "and, after reading, whether to exclude duplicate and near-duplicate markers (y/n).\n"
+    "Reads STEM.SNPloc. Writes STEM.SNPout, STEM.SNPpwd, STEM.SNPfullout (full output) and\n"
+    "per-thread reports merged into STEM.SNPout. Runs on all cores (OMP_NUM_THREADS).\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    check_dialogue_arguments(argc, argv, "snp_pairwise", usage);
+
     // Dialogue
     const std::string stem = ask_text("Input file name (.SNPloc),max 15 characters", 15);
     const bool full_output = ask_yes_no("Write full output (y/n)?");

@@ -20,12 +20,22 @@ namespace fs = std::filesystem;
 run_result run_program(const std::string& bin_dir, const std::string& program, const std::string& workdir,
                        const std::string& console_input, const std::vector<std::string>& env,
                        int timeout_seconds) {
+    return run_program_with_arguments(bin_dir, program, workdir, {}, console_input, env, timeout_seconds);
+}
+
+run_result run_program_with_arguments(const std::string& bin_dir, const std::string& program, const std::string& workdir,
+                                      const std::vector<std::string>& arguments, const std::string& console_input,
+                                      const std::vector<std::string>& env, int timeout_seconds) {
     run_result result;
     std::string in_path = workdir + "/.console_in";
     std::string out_path = workdir + "/.console_out";
     std::string err_path = workdir + "/.console_err";
     write_file(in_path, console_input);
     std::string exe = bin_dir + "/" + program;
+    std::vector<char*> argv{exe.data()};
+    std::vector<std::string> args = arguments;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
 
     pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
@@ -39,7 +49,7 @@ run_result run_program(const std::string& bin_dir, const std::string& program, c
         dup2(fout, 1);
         dup2(ferr, 2);
         for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-        execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+        execv(exe.c_str(), argv.data());
         _exit(127);
     }
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);

@@ -17,6 +17,11 @@ run_result run_program(const std::string& bin_dir, const std::string& program, c
                        const std::string& console_input, const std::vector<std::string>& env = {},
                        int timeout_seconds = 120);
 
+// The same with command-line arguments (argv[1], argv[2], ...) after the program name.
+run_result run_program_with_arguments(const std::string& bin_dir, const std::string& program, const std::string& workdir,
+                                      const std::vector<std::string>& arguments, const std::string& console_input = "",
+                                      const std::vector<std::string>& env = {}, int timeout_seconds = 120);
+
 // A new empty folder under the system's temporary folder.
 std::string make_temp_dir(const std::string& tag);
 std::string read_file(const std::string& path);

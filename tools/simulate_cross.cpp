@@ -1,9 +1,8 @@
 // simulate_cross: writes a simulated autotetraploid full-sib family in the suite's input formats,
 // with truth files for checking the results of the analysis programs.
 #include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <string_view>
+#include "command_line.h"
 #include "cross_files.h"
 #include "cross_model.h"
 
@@ -13,70 +12,37 @@ const char* const usage =
     "usage: simulate_cross --out DIR/STEM [--seed N] [--individuals N] [--chromosomes C]\n"
     "                      [--markers M] [--length CM] [--missing FRACTION]\n"
     "                      [--qtl-chrom K] [--qtl-pos CM] [--trait-missing FRACTION]\n"
+    "  Simulates a tetraploid full-sib family and writes STEM.SNPloc, STEM.loc, STEM.qua,\n"
+    "  STEM_chrK.map and STEM_chrK.SNPloc for every chromosome K, and truth files.\n"
     "  defaults: seed 1, 100 individuals, 1 chromosome, 20 markers per chromosome over 100 cM,\n"
     "  missing 0.02, QTL of T1 on chromosome 1 in the middle of the chromosome, trait-missing 0\n";
 
-[[noreturn]] void fail(const std::string& message) {
-    std::fprintf(stderr, "simulate_cross: %s\n%s", message.c_str(), usage);
-    std::exit(2);
-}
-
-long long parse_integer(std::string_view option, const char* text, long long low, long long high) {
-    char* end = nullptr;
-    const long long v = std::strtoll(text, &end, 10);
-    if (end == text || *end != '\0' || v < low || v > high)
-        fail(std::string(option) + " needs a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
-             ", not \"" + text + "\"");
-    return v;
-}
-
-double parse_real(std::string_view option, const char* text, double low, double high) {
-    char* end = nullptr;
-    const double v = std::strtod(text, &end);
-    if (end == text || *end != '\0' || !(v >= low && v <= high))
-        fail(std::string(option) + " needs a number from " + std::to_string(low) + " to " + std::to_string(high) +
-             ", not \"" + text + "\"");
-    return v;
-}
+const option_spec specs[] = {
+    {"out", true},     {"seed", true},   {"individuals", true}, {"chromosomes", true},   {"markers", true},
+    {"length", true},  {"missing", true}, {"qtl-chrom", true},  {"qtl-pos", true},       {"trait-missing", true},
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    cross_settings s;
-    s.missing = 0.02;
-    std::string out;
+    const command_options options = parse_command_line(argc, argv, "simulate_cross", specs, usage, 0, 0);
     std::string command = "simulate_cross";
-    bool qtl_pos_given = false;
-    const char* qtl_pos_text = nullptr;
-    const char* qtl_chrom_text = nullptr;
-    for (int a = 1; a < argc; ++a) {
-        const std::string_view opt = argv[a];
-        if (opt == "--help" || opt == "-h") {
-            std::fputs(usage, stdout);
-            return 0;
-        }
-        if (a + 1 >= argc) fail("missing value after " + std::string(opt));
-        const char* value = argv[++a];
-        command += " " + std::string(opt) + " " + value;
-        if (opt == "--out") out = value;
-        else if (opt == "--seed") s.seed = static_cast<std::uint64_t>(parse_integer(opt, value, 0, 9223372036854775807LL));
-        else if (opt == "--individuals") s.individuals = static_cast<int>(parse_integer(opt, value, 1, 100000));
-        else if (opt == "--chromosomes") s.chromosomes = static_cast<int>(parse_integer(opt, value, 1, 1000));
-        else if (opt == "--markers") s.markers = static_cast<int>(parse_integer(opt, value, 1, 99999));
-        // positions are written as F6.2, so a chromosome stays below 1000 cM
-        else if (opt == "--length") s.length_cm = parse_real(opt, value, 0.01, 999.0);
-        else if (opt == "--missing") s.missing = parse_real(opt, value, 0.0, 0.99);
-        else if (opt == "--trait-missing") s.trait_missing = parse_real(opt, value, 0.0, 0.99);
-        else if (opt == "--qtl-chrom") qtl_chrom_text = value;
-        else if (opt == "--qtl-pos") {
-            qtl_pos_text = value;
-            qtl_pos_given = true;
-        } else fail("unknown option " + std::string(opt));
-    }
-    if (out.empty()) fail("--out DIR/STEM is required");
+    for (std::size_t k = 0; k < options.names.size(); ++k) command += " --" + options.names[k] + " " + options.values[k];
+    cross_settings s;
+    const std::string out = option_text(options, "out", "");
+    s.seed = static_cast<std::uint64_t>(option_integer(options, "seed", static_cast<long long>(s.seed), 0,
+                                                       9223372036854775807LL));
+    s.individuals = static_cast<int>(option_integer(options, "individuals", s.individuals, 1, 100000));
+    s.chromosomes = static_cast<int>(option_integer(options, "chromosomes", s.chromosomes, 1, 1000));
+    s.markers = static_cast<int>(option_integer(options, "markers", s.markers, 1, 99999));
+    // positions are written as F6.2, so a chromosome stays below 1000 cM
+    s.length_cm = option_real(options, "length", s.length_cm, 0.01, 999.0);
+    s.missing = option_real(options, "missing", 0.02, 0.0, 0.99);
+    s.trait_missing = option_real(options, "trait-missing", s.trait_missing, 0.0, 0.99);
+    if (out.empty()) usage_error("simulate_cross", "--out DIR/STEM is required");
     // the QTL is checked against the chromosome count and length, whatever the option order
-    if (qtl_chrom_text) s.qtl_chrom = static_cast<int>(parse_integer("--qtl-chrom", qtl_chrom_text, 1, s.chromosomes));
-    s.qtl_pos = qtl_pos_given ? parse_real("--qtl-pos", qtl_pos_text, 0.0, s.length_cm) : 0.5 * s.length_cm;
+    s.qtl_chrom = static_cast<int>(option_integer(options, "qtl-chrom", s.qtl_chrom, 1, s.chromosomes));
+    s.qtl_pos = option_real(options, "qtl-pos", 0.5 * s.length_cm, 0.0, s.length_cm);
 
     const sim_family family = simulate_family(s);
 
