@@ -10,6 +10,9 @@
 
 namespace {
 
+// A marker must be linked to two others of its group at least this well to be ordered.
+constexpr double min_second_lod = 4.0;
+
 struct edge {
     int to;
     double length;
@@ -193,14 +196,36 @@ group_order order_markers(const pair_table& t) {
     // Each parent's own markers first: every pair among them carries information, so their order
     // is sound. The two parental orders are put on one scale through the markers that segregate
     // in both, and the whole group is refined together.
-    std::vector<int> all(static_cast<std::size_t>(t.count));
-    std::iota(all.begin(), all.end(), 0);
+    // Markers of another linkage group (the grouping misplaces a few) are linked to none of the
+    // group's markers: their second-best LOD is far below that of the group's own markers.
+    std::vector<double> second_best(static_cast<std::size_t>(t.count), 0.0);
+    for (int i = 0; i < t.count; ++i) {
+        double first = 0.0, second = 0.0;
+        for (int j = 0; j < t.count; ++j) {
+            if (j == i) continue;
+            const double lod = link_of(t, i, j).lod;
+            if (lod > first) {
+                second = first;
+                first = lod;
+            } else if (lod > second) {
+                second = lod;
+            }
+        }
+        second_best[i] = second;
+    }
+    std::vector<double> sorted = second_best;
+    std::sort(sorted.begin(), sorted.end());
+    const double weakest = std::max(min_second_lod, 0.25 * sorted[sorted.size() / 2]);
+    std::vector<int> all;
+    for (int v = 0; v < t.count; ++v)
+        if (second_best[v] >= weakest) all.push_back(v);
+    if (all.size() < 2) return result;
     std::vector<int> linked;
     std::vector<double> x;
     std::vector<int> of_parent[2];
     for (int v = 0; v < t.count; ++v)
         for (int p = 0; p < 2; ++p)
-            if (t.segregates[p][v]) of_parent[p].push_back(v);
+            if (t.segregates[p][v] && second_best[v] >= weakest) of_parent[p].push_back(v);
     std::vector<int> l1, l2;
     std::vector<double> x1, x2;
     bool merged = false;
