@@ -24,7 +24,8 @@ std::string fixed(double v, int decimals) {
 
 // One colour key: a gradient of `colour_levels` bands, light (strong linkage) at the top, ticks on
 // its right, a title above; light_at_lo puts lo at the top.
-void draw_key(svg_document& doc, double x, double y, const std::string& title, double lo, double hi, bool light_at_lo) {
+void draw_key(svg_document& doc, double x, double y, const std::string& title, double lo, double hi, bool light_at_lo,
+              bool hi_and_above = false) {
     for (int k = 0; k < colour_levels; ++k) {
         const double shade = 1.0 - (k + 0.5) / colour_levels;
         const double band = key_height / colour_levels;
@@ -37,7 +38,8 @@ void draw_key(svg_document& doc, double x, double y, const std::string& title, d
         if (t < lo - 1e-9 || t > hi + 1e-9) continue;
         const double ty = axis_point(axis, t);
         svg_line(doc, x + key_width, ty, x + key_width + 3, ty, {.stroke = "#000000", .stroke_width = 0.6});
-        svg_text(doc, x + key_width + 5, ty + 2.8, tick_label(t, ticks.step), {.size = 7.5});
+        const bool top_label = hi_and_above && std::fabs(t - hi) < 1e-9 * std::max(1.0, hi);
+        svg_text(doc, x + key_width + 5, ty + 2.8, (top_label ? "\u2265 " : "") + tick_label(t, ticks.step), {.size = 7.5});
     }
     svg_text(doc, x, y - 6, title, {.size = 8});
 }
@@ -62,15 +64,24 @@ drawn_figure draw_pair_heatmap(const linkage_map& map, const pair_matrix& pairs)
     const double height = std::max(top + side + (named ? 16.0 : 40.0), top + 2 * key_height + 84.0);
     svg_document doc = svg_begin(width, height);
 
-    // LOD scale: up to the largest LOD of the group, at a round number
-    double lod_max = 0.0;
-    for (int i = 0; i < n; ++i)
+    // LOD scale: up to a round number at or above 95% of the pairs' LODs, so that a few very tight
+    // pairs do not leave every other pair in the darkest shades; higher LODs take the top shade
+    std::vector<double> lods;
+    for (int i = 0; i < n && !pairs.values.empty(); ++i)
         for (int j = 0; j < i; ++j) {
             const float v = pairs.values[static_cast<std::size_t>(i) * n + j];
-            if (std::isfinite(v)) lod_max = std::max(lod_max, static_cast<double>(v));
+            if (std::isfinite(v)) lods.push_back(v);
         }
-    const tick_scale lod_ticks = round_ticks(0.0, std::max(lod_max, 1.0), 5);
+    const double lod_max = lods.empty() ? 0.0 : *std::max_element(lods.begin(), lods.end());
+    double lod_scale = lod_max;
+    if (!lods.empty()) {
+        const std::size_t k = (lods.size() * 95) / 100;
+        std::nth_element(lods.begin(), lods.begin() + std::min(k, lods.size() - 1), lods.end());
+        lod_scale = lods[std::min(k, lods.size() - 1)];
+    }
+    const tick_scale lod_ticks = round_ticks(0.0, std::max(lod_scale, 1.0), 5);
     const double lod_top = lod_ticks.ticks.back();
+    const bool capped = lod_max > lod_top;
 
     // cells, grouped by shade into one path each (runs of equal shade along a row become one rectangle)
     std::map<std::string, std::string> paths;
@@ -120,7 +131,7 @@ drawn_figure draw_pair_heatmap(const linkage_map& map, const pair_matrix& pairs)
     }
 
     draw_key(doc, key_x, top + 16, "Recombination fraction", 0.0, 0.5, true);
-    draw_key(doc, key_x, top + key_height + 50, "LOD", 0.0, lod_top, false);
+    draw_key(doc, key_x, top + key_height + 50, "LOD", 0.0, lod_top, false, capped);
     svg_rect(doc, key_x, top + 2 * key_height + 62, key_width, 8, {.fill = missing_colour, .stroke = "#000000", .stroke_width = 0.5});
     svg_text(doc, key_x + key_width + 5, top + 2 * key_height + 69, "no pair result", {.size = 7.5});
 

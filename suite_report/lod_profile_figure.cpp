@@ -18,7 +18,7 @@ constexpr double plot_height = 200.0;
 constexpr double left_margin = 52.0;
 constexpr double right_margin = 14.0;
 constexpr double top = 48.0;            // title and legend above
-constexpr double panel_gap = 14.0;
+constexpr double panel_gap = 26.0;      // room for the last label of one group and the first of the next
 constexpr double rug_height = 6.0;
 
 std::string fixed(double v, int decimals) {
@@ -28,7 +28,7 @@ std::string fixed(double v, int decimals) {
 }
 
 // The legend row: short samples of each element with their meaning.
-void draw_legend(svg_document& doc, double y, bool interval, bool threshold, int permutations) {
+void draw_legend(svg_document& doc, double y, bool interval, bool threshold, int fewest, int most) {
     double x = left_margin;
     const svg_font font{.size = 8.0};
     svg_line(doc, x, y - 3, x + 16, y - 3, {.stroke = palette_blue, .stroke_width = 1.5});
@@ -40,7 +40,8 @@ void draw_legend(svg_document& doc, double y, bool interval, bool threshold, int
         x += 20 + svg_text_width("1.5-LOD support interval", 8) + 14;
     }
     if (threshold) {
-        const std::string text = "95% permutation threshold (" + std::to_string(permutations) + " permutations)";
+        const std::string count = fewest == most ? std::to_string(most) : std::to_string(fewest) + "-" + std::to_string(most);
+        const std::string text = "95% permutation threshold (" + count + " permutations)";
         svg_line(doc, x, y - 3, x + 16, y - 3, {.stroke = palette_vermillion, .stroke_width = 1.2, .dash = "4 2"});
         svg_text(doc, x + 20, y, text, font);
         x += 20 + svg_text_width(text, 8) + 14;
@@ -62,24 +63,27 @@ drawn_figure draw_lod_profile(const profile_figure& figure) {
     const double height = top + plot_height + bottom;
     svg_document doc = svg_begin(figure_width, height);
 
-    // y scale shared by the panels: 0 (or below) to the highest LOD or threshold
+    // y scale shared by the panels: 0 to the highest LOD or threshold (below 0 only for LODs clearly
+    // negative, not for the rounding noise of a flat profile)
     double lod_lo = 0.0, lod_hi = 0.0;
     bool any_threshold = false;
-    int permutations = 0;
+    int fewest = 0, most = 0;
     std::vector<double> lengths;
     for (const profile_panel& p : figure.panels) {
         for (const double v : p.lods)
             if (std::isfinite(v)) lod_lo = std::min(lod_lo, v), lod_hi = std::max(lod_hi, v);
         if (std::isfinite(p.threshold)) {
             lod_hi = std::max(lod_hi, p.threshold);
+            fewest = any_threshold ? std::min(fewest, p.permutations) : p.permutations;
+            most = std::max(most, p.permutations);
             any_threshold = true;
-            permutations = std::max(permutations, p.permutations);
         }
         double lo = std::numeric_limits<double>::infinity(), hi = -lo;
         for (const double x : p.positions) lo = std::min(lo, x), hi = std::max(hi, x);
         for (const double x : p.marker_positions) lo = std::min(lo, x), hi = std::max(hi, x);
         lengths.push_back(std::isfinite(lo) ? std::max(hi - lo, 1.0) : 1.0);
     }
+    if (lod_lo > -0.5) lod_lo = 0.0;
     const tick_scale y_ticks = round_ticks(lod_lo, lod_hi * 1.06, 5);
     const axis_map y_axis{y_ticks.ticks.front(), y_ticks.ticks.back(), top + plot_height, top};
     const double axis_y = top + plot_height;
@@ -89,7 +93,7 @@ drawn_figure draw_lod_profile(const profile_figure& figure) {
     svg_text(doc, left_margin, 16, title, {.size = 10, .bold = true});
     bool any_interval = false;
     for (const profile_panel& p : figure.panels) any_interval = any_interval || shaded(p, lod_support_interval(p.positions, p.lods, 1.5));
-    draw_legend(doc, 32, any_interval, any_threshold, permutations);
+    draw_legend(doc, 32, any_interval, any_threshold, fewest, most);
     draw_y_axis(doc, y_axis, left_margin, y_ticks, "LOD", 14);
 
     double total_length = 0.0;
