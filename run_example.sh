@@ -205,4 +205,22 @@ fi
 skipped=0
 for k in "${!status[@]}"; do [[ ${status[$k]} = skipped ]] && skipped=$((skipped + 1)); done
 ((skipped > 0)) && echo "  ($skipped step(s) skipped because their program is not built yet)"
+
+# ---- report ----
+# figures (out/figures/*.svg) and one page gathering them with the numbers above
+if [[ ${NO_BUILD:-0} != 1 ]]; then
+    cmake --build "$build" -j "$(nproc)" --target suite_report >/tmp/run_example_build.$$.log 2>&1 &&
+        rm -f /tmp/run_example_build.$$.log
+fi
+if [[ ! -x $bin/suite_report ]]; then
+    echo "  (no report: suite_report is not built yet)"
+elif "$bin/suite_report" "$out" >"$out/suite_report.console.txt" 2>&1; then
+    page="$out/report.html"
+    [[ $page = /* ]] || page="$root/$page"
+    echo
+    echo "Report: $page"
+else
+    echo "  suite_report FAILED: see $out/suite_report.console.txt"
+    failed=1
+fi
 exit $failed

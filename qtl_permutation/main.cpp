@@ -8,6 +8,7 @@
 #include "command_line.h"
 #include "console.h"
 #include "free_form.h"
+#include "permutation_file.h"
 #include "permutation_scan.h"
 #include "qtl_files.h"
 #include "qtl_scan.h"
@@ -46,6 +47,9 @@ int main(int argc, char** argv) {
     const int k = ask_integer_in_range("Which trait for permutation test?", 3, "Trait number", 1, nt);
     const int np = ask_integer_in_range("How many permutations (maximum 500)?", 4, "Number of permutations", 0, 500);
     const int seed = ask_integer_in_range("Input seed between 0 and 2147483646", 11, "Seed", 0, 2147483646);
+    // the results file is named for the trait too, so the permutations of every trait can stand side by side
+    out_file* results_out =
+        open_output_staged(7, file_name(stem_a, "_") + file_name(stem_b, "_") + std::to_string(k) + ".perm");
 
     const genotype_model model = compute_genotype_model(markers);
     std::vector<double> values(ni);
@@ -59,6 +63,12 @@ int main(int argc, char** argv) {
     static const record_layout lod_record = parse_layout("F8.2");
     write_free(console, "lod");
     for (double lod : maxima) write_record(console, lod_record, {lod});
+
+    permutation_results results{.trait = k, .trait_name = traits.trait_name[k - 1], .seed = seed, .maxima = maxima};
+    results.trait_name.erase(results.trait_name.find_last_not_of(' ') + 1);
+    for (std::size_t l = 0; l < threshold_levels.size(); ++l)
+        results.thresholds[l] = permutation_threshold(maxima, threshold_levels[l]);
+    write_permutation_file(results_out, results);
     close_all();
     return 0;
 }

@@ -2,11 +2,13 @@
 // generator's restart rules, and a strong QTL against its permutation maxima.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "permutation_file.h"
 #include "qtl_files.h"
 #include "qtl_scan.h"
 #include "run_program.h"
@@ -52,13 +54,44 @@ std::vector<double> maxima_of(const std::string& out) {
 }
 
 TEST(qtl_permutation_run, no_permutations_lists_lod_alone) {
-    run_result r = run_program(SUITE_BIN_DIR, "qtl_permutation", tiny_dir(), "tiny\ntiny\n1\n0\n5\n");
+    const std::string dir = tiny_dir();
+    run_result r = run_program(SUITE_BIN_DIR, "qtl_permutation", dir, "tiny\ntiny\n1\n0\n5\n");
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.out, prompts +
                          " Which trait for permutation test?\n"
                          " How many permutations (maximum 500)?\n"
                          " Input seed between 0 and 2147483646\n"
                          " lod\n");
+    // no maxima, so no threshold
+    EXPECT_EQ(read_file(dir + "/tiny_tiny_1.perm"),
+              "trait\t1\tT1\r\npermutations\t0\r\nseed\t5\r\n"
+              "threshold\t90\tNA\r\nthreshold\t95\tNA\r\nthreshold\t99\tNA\r\n");
+}
+
+// The results file holds the maxima of the console listing (there rounded to two decimals) and,
+// from them, the thresholds: with 20 maxima the 18th, 19th and 20th smallest.
+TEST(qtl_permutation_run, results_file_holds_the_maxima_and_their_thresholds) {
+    const std::string dir = family_dir();
+    run_result r = run_program(SUITE_BIN_DIR, "qtl_permutation", dir, "family\nfamily\n1\n20\n77\n",
+                               {"OMP_NUM_THREADS=2"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::vector<double> listed = maxima_of(r.out);
+    ASSERT_EQ(listed.size(), 20u);
+    EXPECT_FALSE(file_exists(dir + "/family_family_1.perm.incomplete"));
+
+    permutation_results file;
+    std::string why;
+    ASSERT_TRUE(parse_permutation_file(read_file(dir + "/family_family_1.perm"), file, why)) << why;
+    EXPECT_EQ(file.trait, 1);
+    EXPECT_EQ(file.trait_name, "T1");
+    EXPECT_EQ(file.seed, 77);
+    ASSERT_EQ(file.maxima.size(), 20u);
+    for (std::size_t j = 0; j < 20; ++j) EXPECT_NEAR(file.maxima[j], listed[j], 0.005 + 1e-9) << "permutation " << j + 1;
+    std::vector<double> sorted = file.maxima;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(file.thresholds[0], sorted[17]);
+    EXPECT_EQ(file.thresholds[1], sorted[18]);
+    EXPECT_EQ(file.thresholds[2], sorted[19]);
 }
 
 // Answers outside their ranges are refused with the range and asked again; a trait with too few

@@ -1,0 +1,79 @@
+// Everything the report found in a folder, read and matched up: the inputs of the page.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "permutation_file.h"
+#include "report_figures.h"
+#include "report_inputs.h"
+
+struct permutation_entry {
+    std::string prefix;                  // "A_B" of A_B_k.perm
+    permutation_results results;
+};
+
+struct model_report {
+    std::string path;
+    bool allele_pair = false;            // the allele-pair program's report (else the simple models')
+    std::vector<best_model> models;
+};
+
+// One trait on one linkage group: the key numbers of the interval mapping and its permutations.
+struct qtl_result {
+    std::string group;                   // map stem
+    std::string trait_stem;
+    int trait = 0;
+    std::string trait_name;
+    double best_position = 0.0;
+    double best_lod = 0.0;
+    double variance_percent = 0.0;
+    support_interval interval;
+    const permutation_results* permutations = nullptr;   // null when none were found
+};
+
+struct figure_entry {
+    std::string section;                 // "pairs", "groups", "maps", "qtl"
+    std::string file;                    // name inside figures/
+    std::string caption;
+    double width = 0.0;                  // the figure's width in points
+};
+
+struct report_contents {
+    std::string folder;
+    std::string title;
+    std::vector<pairwise_summary> pairwise;
+    std::vector<grouping_tree> trees;
+    std::vector<linkage_map> maps;
+    std::vector<pair_matrix> map_pairs;  // per map: its pairs from the .SNPpwd file that holds most of them
+    std::vector<lod_profile_file> profiles;
+    std::vector<permutation_entry> permutations;
+    std::vector<model_report> model_reports;
+    std::vector<qtl_result> qtls;
+    std::vector<figure_entry> figures;
+    std::vector<std::string> notes;      // what was skipped, and why
+};
+
+// Reading: every kind of output file of the folder, each skipped with a note when absent or unreadable.
+void collect_maps(report_contents& report);
+void collect_pairwise(report_contents& report);
+void collect_trees(report_contents& report);
+void collect_lod_profiles(report_contents& report);
+void collect_permutations(report_contents& report);
+void collect_model_reports(report_contents& report);
+// The key numbers of every trait on every linkage group, with its permutation thresholds.
+void match_qtl_results(report_contents& report);
+// Draws every figure the contents allow into `figures_folder` and lists them in report.figures.
+void draw_figures(report_contents& report, const std::string& figures_folder);
+// Writes a text file (lines ended CR LF) under a temporary name, renamed when complete.
+void write_text_output(const std::string& path, std::string_view text);
+
+// The names of the regular files in a folder that end in `suffix`, sorted (files being written,
+// "*.incomplete", are left out).
+std::vector<std::string> files_ending_in(const std::string& folder, const std::string& suffix);
+// The whole content of a file; false when it cannot be read.
+bool read_whole_file(const std::string& path, std::string& text);
+// The permutation results for trait k of a results prefix, or null.
+const permutation_results* find_permutations(const report_contents& report, const std::string& prefix, int trait);
+
+// The page: one self-contained HTML file that shows the figures from figures/ beside it.
+std::string report_page(const report_contents& report);

@@ -1,0 +1,31 @@
+// The LOD support interval around the best position of a profile.
+#include <cmath>
+
+#include "report_figures.h"
+
+support_interval lod_support_interval(std::span<const double> positions, std::span<const double> lods, double drop) {
+    support_interval s;
+    const std::size_t n = std::min(positions.size(), lods.size());
+    std::size_t peak = n;
+    for (std::size_t p = 0; p < n; ++p)
+        if (std::isfinite(lods[p]) && (peak == n || lods[p] > lods[peak])) peak = p;
+    if (peak == n) return s;
+    s.found = true;
+    s.peak_position = positions[peak];
+    s.peak_lod = lods[peak];
+    const double level = s.peak_lod - drop;
+    // the crossing of `level` between grid positions a (inside) and b (outside)
+    auto crossing = [&](std::size_t a, std::size_t b) {
+        const double t = (lods[a] - level) / (lods[a] - lods[b]);
+        return positions[a] + t * (positions[b] - positions[a]);
+    };
+    std::size_t a = peak;
+    while (a > 0 && std::isfinite(lods[a - 1]) && lods[a - 1] >= level) --a;
+    if (a > 0 && std::isfinite(lods[a - 1])) s.left = crossing(a, a - 1);
+    else s.left = positions[a], s.open_left = true;
+    std::size_t b = peak;
+    while (b + 1 < n && std::isfinite(lods[b + 1]) && lods[b + 1] >= level) ++b;
+    if (b + 1 < n && std::isfinite(lods[b + 1])) s.right = crossing(b, b + 1);
+    else s.right = positions[b], s.open_right = true;
+    return s;
+}
