@@ -12,9 +12,9 @@ constexpr int G = qtl_genotype_count;
 constexpr double two_pi = 6.283185307179586;
 constexpr double log10_e = 0.4342944819032518;
 constexpr int model_homologue[6] = {1, 2, 3, 5, 6, 7};   // 0-based homologues of M2 M3 M4 M6 M7 M8
-// The mixture densities are taken apart into factors of the P1 pair and the P2 pair (below);
-// factors whose exponents stay under this size lose no more than a few units in the last
-// place, larger ones are left to the direct sum.
+// The mixture densities are taken apart into one factor per homologue (below); factors whose
+// exponents stay under this size lose no more than a few units in the last place, larger ones
+// are left to the direct sum.
 constexpr double factor_limit = 30.0;
 
 position_fit plain_fit(const genotype_grid& grid, const qtl_genotype_tables& tables, int position,

@@ -2,7 +2,11 @@
 // A response enters the fit only through its weighted sums per genotype, so one pass over the
 // individuals gives the sums of every vector of the block (a product of the position's
 // probabilities with the block's responses as columns); each vector's fit and likelihood then
-// follow from its 36 sums and its own values.
+// follow from its 36 sums and its own values. The cross products of the design are those of the
+// 36 genotypes weighted by their total probability, factorised once per block when no value is
+// missing and once per vector otherwise. Exact in exact arithmetic: the same normal equations
+// and likelihood as weighted_regression, with the values centred on their mean; the tests check
+// the LOD against the plain fit to 1e-9 at every position.
 #pragma once
 #include <vector>
 
