@@ -1,0 +1,23 @@
+// Peaks of one trait over the linkage groups, ordered by LOD.
+#include "genome_peaks.h"
+
+#include <algorithm>
+#include <cmath>
+
+std::vector<genome_peak> genome_peaks(const std::vector<group_scan>& scans, double threshold_95) {
+    std::vector<genome_peak> peaks;
+    for (int k = 0; k < static_cast<int>(scans.size()); ++k) {
+        const group_scan& s = scans[k];
+        genome_peak peak;
+        peak.group = k;
+        peak.position = s.best.best_position;
+        peak.fit = s.best.best;
+        peak.support = lod_support_interval(s.profile.data(), static_cast<int>(s.profile.size()), peak.position,
+                                            support_lod_drop);
+        if (!std::isnan(threshold_95)) peak.above = peak.fit.lod > threshold_95 ? 1 : 0;
+        peaks.push_back(peak);
+    }
+    std::stable_sort(peaks.begin(), peaks.end(),
+                     [](const genome_peak& a, const genome_peak& b) { return a.fit.lod > b.fit.lod; });
+    return peaks;
+}

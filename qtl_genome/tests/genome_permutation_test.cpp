@@ -1,0 +1,195 @@
+// The block fit of permuted vectors against the plain weighted regression, and the genome-wide
+// maxima against the single-group permutation scan, over groups and over thread counts.
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "batched_position_fit.h"
+#include "genome_permutations.h"
+#include "permutation_scan.h"
+#include "qtl_files.h"
+#include "qtl_scan.h"
+#include "text_files.h"
+#include "trait_permutations.h"
+#include "weighted_regression.h"
+
+namespace {
+
+// A simulated family of 80 individuals with two linkage groups of 12 markers over 60 cM; T1 has
+// a QTL on the second group at 30 cM; both traits miss a few values.
+struct family {
+    genotype_model group[2];
+    std::vector<double> t1, t2;
+};
+
+const family& load_family() {
+    static const family f = [] {
+        family result;
+        for (int k = 0; k < 2; ++k) {
+            in_file* in = open_input(3, std::string(FIXTURE_DIR) + "/fam_chr" + std::to_string(k + 1) + ".maploc");
+            result.group[k] = compute_genotype_model(read_mapped_genotype_file(in));
+            close_input(in);
+        }
+        in_file* traits_in = open_input(5, std::string(FIXTURE_DIR) + "/fam.qua");
+        const trait_data traits = read_trait_file(traits_in, 20, result.group[0].grid.individual_count);
+        close_input(traits_in);
+        for (int i = 0; i < traits.individual_count; ++i) {
+            result.t1.push_back(traits.values[i * 2]);
+            result.t2.push_back(traits.values[i * 2 + 1]);
+        }
+        return result;
+    }();
+    return f;
+}
+
+std::vector<double> without_missing(std::vector<double> v) {
+    for (double& x : v)
+        if (is_missing_trait(x)) x = 10.0;
+    return v;
+}
+
+struct fit_case {
+    const char* name;
+    std::vector<double> values;
+    // Values with the same fit, held at a scale where the plain fit keeps its digits (empty:
+    // the values themselves).
+    std::vector<double> reference{};
+};
+
+std::vector<fit_case> fit_cases() {
+    const family& f = load_family();
+    std::vector<fit_case> cases;
+    cases.push_back({"T1 with its missing values", f.t1});
+    cases.push_back({"T1 complete (one factorisation for the block)", without_missing(f.t1)});
+    cases.push_back({"T2", f.t2});
+    // A large mean and a small spread: 2^20 + 2^-10 x, exact for x on a grid of 2^-16, has the
+    // fit of x, which the plain fit computes without losing digits to the mean.
+    std::vector<double> grid_values = without_missing(f.t1), offset;
+    for (double& x : grid_values) {
+        x = std::round(x * 65536.0) / 65536.0;
+        offset.push_back(1048576.0 + x / 1024.0);
+    }
+    cases.push_back({"T1 at 2^20 with a spread of 2^-10", offset, grid_values});
+    std::vector<double> outlier = f.t1;
+    outlier[5] = 400.0;   // far beyond every fitted mean: sums in the log domain
+    cases.push_back({"T1 with an outlier", outlier});
+    std::vector<double> few(f.t1.size(), missing_trait_value);
+    for (int i = 0; i < 7; ++i) few[i] = i;
+    cases.push_back({"seven values (too few)", few});
+    cases.push_back({"no variation", std::vector<double>(f.t1.size(), 3.25)});
+    return cases;
+}
+
+// At every position of both groups, each vector of a block (the values as given and five
+// permutations) against the plain fit of that vector.
+TEST(batched_position_fit, equals_the_plain_fit_at_every_position) {
+    const family& f = load_family();
+    const int ni = static_cast<int>(f.t1.size());
+    for (const fit_case& c : fit_cases()) {
+        permutation_block block;
+        block.individual_count = ni;
+        block.values = c.values;
+        const std::vector<double> permuted = make_trait_permutations(c.values, 5, 77);
+        block.values.insert(block.values.end(), permuted.begin(), permuted.end());
+        std::vector<double> reference = c.reference.empty() ? c.values : c.reference;
+        const std::vector<double> reference_permuted = make_trait_permutations(reference, 5, 77);
+        reference.insert(reference.end(), reference_permuted.begin(), reference_permuted.end());
+        block.count = 6;
+        double total = 0.0;
+        int present = 0;
+        for (double v : c.values)
+            if (!is_missing_trait(v)) total += v, ++present;
+        block.centre = present ? total / present : 0.0;
+        centre_permutation_block(block);
+
+        batched_fit_workspace work;
+        regression_workspace plain_work;
+        std::vector<position_fit> fits(block.count);
+        for (const genotype_model& model : f.group) {
+            const genotype_grid& grid = model.grid;
+            for (int p = 0; p <= grid.last_position; ++p) {
+                fit_permutation_block(grid, model.tables, p, block, work, fits.data());
+                for (int j = 0; j < block.count; ++j) {
+                    const regression_fit plain = weighted_regression(ni, grid.at(0, p), grid.individual_stride(),
+                                                                     &reference[j * ni], model.tables, plain_work);
+                    // (rescaled values have another log-likelihood: only their LODs compare)
+                    if (c.reference.empty()) {
+                        if (std::isinf(plain.log_likelihood))
+                            EXPECT_EQ(fits[j].log_likelihood, plain.log_likelihood) << c.name;
+                        else
+                            EXPECT_NEAR(fits[j].log_likelihood, plain.log_likelihood,
+                                        1e-9 * std::max(1.0, std::fabs(plain.log_likelihood)))
+                                << c.name << ", position " << p << ", vector " << j;
+                    }
+                    EXPECT_NEAR(fits[j].lod, plain.lod, 1e-9) << c.name << ", position " << p << ", vector " << j;
+                }
+            }
+        }
+    }
+}
+
+// With one group the genome-wide maxima are those of the single-group permutation scan (same
+// seed, same stream of permutations); with two groups each permutation's maximum is the larger
+// of the two groups' maxima, which are those of each group scanned alone.
+TEST(genome_permutation_maxima, agree_with_the_group_scans) {
+    const family& f = load_family();
+    const qtl_genotype_tables& tables = f.group[0].tables;
+    const int np = 30;
+    for (const std::vector<double>* values : {&f.t1, &f.t2}) {
+        std::vector<double> single[2];
+        for (int k = 0; k < 2; ++k) {
+            single[k].resize(np);
+            genome_permutation_maxima({&f.group[k].grid}, tables, *values, np, 2024, nullptr, single[k].data(),
+                                      nullptr);
+            const std::vector<double> permuted = make_trait_permutations(*values, np, 2024);
+            std::vector<double> reference(np);
+            out_file sink;
+            permutation_maxima(f.group[k].grid, tables, permuted.data(), np, &sink, reference.data());
+            for (int j = 0; j < np; ++j) EXPECT_NEAR(single[k][j], reference[j], 1e-9) << "group " << k << ", " << j;
+        }
+        std::vector<double> genome(np), by_group(2 * np);
+        genome_permutation_maxima({&f.group[0].grid, &f.group[1].grid}, tables, *values, np, 2024, nullptr,
+                                  genome.data(), by_group.data());
+        for (int j = 0; j < np; ++j) {
+            EXPECT_EQ(by_group[2 * j], single[0][j]);
+            EXPECT_EQ(by_group[2 * j + 1], single[1][j]);
+            EXPECT_EQ(genome[j], std::max(single[0][j], single[1][j]));
+        }
+    }
+}
+
+TEST(genome_permutation_maxima, same_with_one_and_two_threads) {
+    const family& f = load_family();
+    const int np = 130;   // more than one block
+    std::vector<double> result[2];
+    const int threads_before = omp_get_max_threads();
+    for (int threads = 1; threads <= 2; ++threads) {
+        omp_set_num_threads(threads);
+        result[threads - 1].resize(np);
+        genome_permutation_maxima({&f.group[0].grid, &f.group[1].grid}, f.group[0].tables, f.t1, np, 5,
+                                  nullptr, result[threads - 1].data(), nullptr);
+    }
+    omp_set_num_threads(threads_before);
+    EXPECT_EQ(result[0], result[1]);
+}
+
+TEST(genome_permutation_maxima, traits_without_evidence_give_zero) {
+    const family& f = load_family();
+    std::vector<double> few(f.t1.size(), missing_trait_value), flat(f.t1.size(), 2.5);
+    for (int i = 0; i < 7; ++i) few[i] = i;
+    for (const std::vector<double>* values : {&few, &flat}) {
+        EXPECT_TRUE(values_without_evidence(*values));
+        std::vector<double> maxima(10, -1.0);
+        genome_permutation_maxima({&f.group[0].grid, &f.group[1].grid}, f.group[0].tables, *values, 10, 1, nullptr,
+                                  maxima.data(), nullptr);
+        EXPECT_EQ(maxima, std::vector<double>(10, 0.0));
+    }
+    few[7] = 7;   // eight values are enough
+    EXPECT_FALSE(values_without_evidence(few));
+}
+
+}  // namespace
