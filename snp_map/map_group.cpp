@@ -84,6 +84,184 @@ int check_phases(const group_markers& g, const multipoint_fit& fit, int p, std::
     return switched;
 }
 
+// Local improvement with the multipoint model: neighbours exchange places where the model
+// prefers it (never two overlapping exchanges at once), phases change where another is better;
+// the map is fitted again after each round.
+void polish(const marker_scores& data, const std::vector<int>& reps, std::vector<int>& order,
+            std::vector<homologue_codes>* phase, std::vector<double>* lod, group_markers& g, multipoint_fit& fit) {
+    for (int round = 0; round < 8; ++round) {
+        int changed = 0;
+        // neighbours whose exchange the multipoint model prefers change places (not two
+        // overlapping exchanges at once)
+        const std::vector<double> swap_gain = swap_likelihoods(g, fit);
+        for (int k = 0; k + 1 < g.count; ++k) {
+            if (swap_gain[k] <= 0.3) continue;
+            if (k + 2 < g.count && swap_gain[k + 1] > swap_gain[k]) continue;
+            std::swap(order[k], order[k + 1]);
+            for (int p = 0; p < 2; ++p) std::swap(phase[p][k], phase[p][k + 1]);
+            ++changed;
+            ++k;
+        }
+        if (round < 3)
+            for (int p = 0; p < 2; ++p) {
+                if (changed) break;
+                changed += check_phases(g, fit, p, phase[p], lod[p], 0.0);
+            }
+        if (changed == 0) break;
+        g = model_markers(data, reps, order, phase[0], phase[1]);
+        fit_multipoint(g, fit, false, 30);
+    }
+}
+
+// Markers far from both neighbours are mostly misplaced: they are taken out, the map without them
+// is fitted, and each goes back into the slot where the multipoint likelihood is highest.
+void replace_far_markers(const marker_scores& data, const std::vector<int>& reps, std::vector<int>& order,
+                         std::vector<homologue_codes>* phase, group_markers& g, multipoint_fit& fit) {
+    const int M = g.count;
+    if (M < 6) return;
+    std::vector<double> cm(static_cast<std::size_t>(M), 0.0);
+    for (int k = 1; k < M; ++k) cm[k] = haldane_cm(fit.r[k]);
+    std::vector<double> sorted(cm.begin() + 1, cm.end());
+    std::sort(sorted.begin(), sorted.end());
+    const double far = std::max(1.5, 3.0 * sorted[sorted.size() / 2]);
+    std::vector<char> out(static_cast<std::size_t>(M), 0);
+    int taken = 0;
+    for (int k = 0; k < M; ++k) {
+        const bool before = k == 0 || cm[k] > far, after = k == M - 1 || cm[k + 1] > far;
+        if (before && after) {
+            out[k] = 1;
+            ++taken;
+        }
+    }
+    if (taken == 0 || M - taken < 4) return;
+    std::vector<int> rest_order, moved;
+    std::vector<homologue_codes> rest_phase[2], moved_phase[2];
+    std::vector<double> rest_position;
+    double at = 0.0;
+    for (int k = 0; k < M; ++k) {
+        if (k > 0) at += cm[k];
+        std::vector<int>& to = out[k] ? moved : rest_order;
+        to.push_back(order[k]);
+        for (int p = 0; p < 2; ++p) (out[k] ? moved_phase[p] : rest_phase[p]).push_back(phase[p][k]);
+        if (!out[k]) rest_position.push_back(at);
+    }
+    group_markers rest = model_markers(data, reps, rest_order, rest_phase[0], rest_phase[1]);
+    multipoint_fit rest_fit;
+    rest_fit.error_rate = fit.error_rate;
+    rest_fit.r = start_fractions(rest_position);
+    fit_multipoint(rest, rest_fit, false, 30);
+    const group_markers extra = model_markers(data, reps, moved, moved_phase[0], moved_phase[1]);
+    const std::vector<std::vector<double>> gain = insertion_likelihoods(rest, rest_fit, extra, 1.0);
+    // slot of each moved marker; markers for one slot keep their old order
+    const int R = rest.count;
+    std::vector<std::vector<int>> into(static_cast<std::size_t>(R + 1));
+    for (int x = 0; x < extra.count; ++x) {
+        int best = 0;
+        for (int j = 1; j <= R; ++j)
+            if (gain[x][j] > gain[x][best]) best = j;
+        into[best].push_back(x);
+    }
+    std::vector<int> new_order;
+    std::vector<homologue_codes> new_phase[2];
+    std::vector<double> new_position;
+    double pos = 0.0;
+    for (int j = 0; j <= R; ++j) {
+        const double lo = j == 0 ? 0.0 : pos, step = j > 0 && j < R ? haldane_cm(rest_fit.r[j]) : 1.0;
+        for (std::size_t q = 0; q < into[j].size(); ++q) {
+            const int x = into[j][q];
+            new_order.push_back(moved[x]);
+            for (int p = 0; p < 2; ++p) new_phase[p].push_back(moved_phase[p][x]);
+            new_position.push_back(lo + step * (q + 1) / (into[j].size() + 1));
+        }
+        if (j < R) {
+            if (j > 0) pos += haldane_cm(rest_fit.r[j]);
+            new_order.push_back(rest_order[j]);
+            for (int p = 0; p < 2; ++p) new_phase[p].push_back(rest_phase[p][j]);
+            new_position.push_back(pos + (j == 0 && !into[0].empty() ? 1.0 : 0.0));
+        }
+    }
+    order = new_order;
+    for (int p = 0; p < 2; ++p) phase[p] = new_phase[p];
+    g = model_markers(data, reps, order, phase[0], phase[1]);
+    // positions only seed the fit: keep them increasing
+    for (std::size_t k = 1; k < new_position.size(); ++k) new_position[k] = std::max(new_position[k], new_position[k - 1]);
+    fit.r = start_fractions(new_position);
+    fit_multipoint(g, fit, false, 60);
+}
+
+// Markers too weakly linked to take part in the ordering are offered every slot of the finished
+// map in every phase; one whose best place is at least min_lod (log10) more likely than no linkage
+// at all goes there. Returns the markers placed.
+std::vector<int> place_weak_markers(const marker_scores& data, const std::vector<int>& reps, const pair_table& table,
+                                    const kept_markers& kept, const std::vector<int>& weak, std::vector<int>& order,
+                                    std::vector<homologue_codes>* phase, group_markers& g, multipoint_fit& fit,
+                                    double min_lod) {
+    std::vector<int> placed;
+    if (weak.empty() || g.count < 2) return placed;
+    (void)table;
+    // every phase of every weak marker, as markers of their own
+    std::vector<int> of_marker, extra_order;
+    std::vector<homologue_codes> extra_phase[2];
+    for (std::size_t w = 0; w < weak.size(); ++w) {
+        const std::vector<homologue_codes> c1 = phase_candidates(kept.p1_dosage[weak[w]]);
+        const std::vector<homologue_codes> c2 = phase_candidates(kept.p2_dosage[weak[w]]);
+        for (const homologue_codes& a : c1)
+            for (const homologue_codes& b : c2) {
+                of_marker.push_back(static_cast<int>(w));
+                extra_order.push_back(weak[w]);
+                extra_phase[0].push_back(a);
+                extra_phase[1].push_back(b);
+            }
+    }
+    const group_markers extra = model_markers(data, reps, extra_order, extra_phase[0], extra_phase[1]);
+    const std::vector<std::vector<double>> near = insertion_likelihoods(g, fit, extra, 1.0);
+    const std::vector<std::vector<double>> unlinked = insertion_likelihoods(g, fit, extra, 1000.0);
+    const int M = g.count;
+    std::vector<int> best_x(weak.size(), -1), best_slot(weak.size(), 0);
+    std::vector<double> best_gain(weak.size(), -1e300), baseline(weak.size(), 0.0);
+    for (int x = 0; x < extra.count; ++x) {
+        const int w = of_marker[x];
+        baseline[w] = unlinked[x][0];
+        for (int j = 0; j <= M; ++j)
+            if (near[x][j] > best_gain[w]) {
+                best_gain[w] = near[x][j];
+                best_x[w] = x;
+                best_slot[w] = j;
+            }
+    }
+    std::vector<std::vector<int>> into(static_cast<std::size_t>(M + 1));
+    for (std::size_t w = 0; w < weak.size(); ++w)
+        if (best_x[w] >= 0 && best_gain[w] - baseline[w] >= min_lod) into[best_slot[w]].push_back(best_x[w]);
+    std::vector<int> new_order;
+    std::vector<homologue_codes> new_phase[2];
+    std::vector<double> position;
+    double at = 0.0;
+    for (int j = 0; j <= M; ++j) {
+        const double step = j > 0 && j < M ? haldane_cm(fit.r[j]) : 1.0;
+        for (std::size_t q = 0; q < into[j].size(); ++q) {
+            const int x = into[j][q];
+            new_order.push_back(extra_order[x]);
+            placed.push_back(extra_order[x]);
+            for (int p = 0; p < 2; ++p) new_phase[p].push_back(extra_phase[p][x]);
+            position.push_back(at + step * (q + 1) / (into[j].size() + 1));
+        }
+        if (j < M) {
+            if (j > 0) at += step;
+            new_order.push_back(order[j]);
+            for (int p = 0; p < 2; ++p) new_phase[p].push_back(phase[p][j]);
+            position.push_back(at + (j == 0 && !into[0].empty() ? 1.0 : 0.0));
+        }
+    }
+    if (placed.empty()) return placed;
+    order = new_order;
+    for (int p = 0; p < 2; ++p) phase[p] = new_phase[p];
+    for (std::size_t k = 1; k < position.size(); ++k) position[k] = std::max(position[k], position[k - 1]);
+    g = model_markers(data, reps, order, phase[0], phase[1]);
+    fit.r = start_fractions(position);
+    fit_multipoint(g, fit, false, 60);
+    return placed;
+}
+
 }  // namespace
 
 double map_length(const group_map& g) { return g.markers.empty() ? 0.0 : g.markers.back().position; }
@@ -136,28 +314,10 @@ group_map map_group(const marker_scores& data, int group, const std::vector<int>
         fit = multipoint_fit{};
         fit.r = start_fractions(position);
         fit_multipoint(g, fit);
-        for (int round = 0; round < 8; ++round) {
-            int changed = 0;
-            // neighbours whose exchange the multipoint model prefers change places (not two
-            // overlapping exchanges at once)
-            const std::vector<double> swap_gain = swap_likelihoods(g, fit);
-            for (int k = 0; k + 1 < g.count; ++k) {
-                if (swap_gain[k] <= 0.3) continue;
-                if (k + 2 < g.count && swap_gain[k + 1] > swap_gain[k]) continue;
-                std::swap(order[k], order[k + 1]);
-                for (int p = 0; p < 2; ++p) std::swap(phase[p][k], phase[p][k + 1]);
-                ++changed;
-                ++k;
-            }
-            if (round < 3)
-                for (int p = 0; p < 2; ++p) {
-                    if (changed) break;
-                    changed += check_phases(g, fit, p, phase[p], lod[p], 0.0);
-                }
-            if (changed == 0) break;
-            g = model_markers(data, reps, order, phase[0], phase[1]);
-            fit_multipoint(g, fit);
-        }
+        polish(data, reps, order, phase, lod, g, fit);
+        replace_far_markers(data, reps, order, phase, g, fit);
+        polish(data, reps, order, phase, lod, g, fit);
+        fit_multipoint(g, fit);
         for (int p = 0; p < 2; ++p) check_phases(g, fit, p, phase[p], lod[p], 1e9);
         // markers that fit badly or whose phase is undecided leave, and the rest is fitted again
         // (twice at most: the third fit is final)
@@ -187,6 +347,18 @@ group_map map_group(const marker_scores& data, int group, const std::vector<int>
         }
         order = o2;
         position = x2;
+    }
+
+    // the weakly linked markers, where the finished map holds them well
+    std::vector<int> weak;
+    for (int v : ord.unlinked)
+        if (status_of[reps[v]] == status_no_information) weak.push_back(v);
+    const std::vector<int> placed = place_weak_markers(data, reps, table, kept, weak, order, phase, g, fit, 3.0);
+    if (!placed.empty()) {
+        for (int v : placed) status_of[reps[v]] = status_mapped;
+        polish(data, reps, order, phase, lod, g, fit);
+        fit_multipoint(g, fit);
+        for (int p = 0; p < 2; ++p) check_phases(g, fit, p, phase[p], lod[p], 1e9);
     }
 
     // canonical homologue numbers, positions, and the copies placed with their markers

@@ -10,7 +10,8 @@
 
 namespace {
 
-// A marker must be linked to two others of its group at least this well to be ordered.
+// A marker must be linked to two others of its group at least this well (and at least a quarter
+// as well as the median marker) to be ordered.
 constexpr double min_second_lod = 4.0;
 
 struct edge {

@@ -55,9 +55,15 @@ void emissions(const group_markers& g, const std::vector<int>& dosage, int indiv
     const double right = 1.0 - error_rate, wrong = error_rate / 4.0;
     for (int m = 0; m < g.count; ++m) {
         const int obs = g.score[static_cast<std::size_t>(m) * g.individual_count + individual];
-        const int* d = &dosage[(static_cast<std::size_t>(m) * C + c) * S];
         double* row = e + static_cast<std::size_t>(m) * S;
-        for (int s = 0; s < S; ++s) row[s] = obs == 9 ? 1.0 : (obs == d[s] ? right : wrong);
+        if (obs == 9) {
+            std::fill(row, row + S, 1.0);
+            continue;
+        }
+        double of_dosage[5] = {wrong, wrong, wrong, wrong, wrong};
+        if (obs >= 0 && obs <= 4) of_dosage[obs] = right;
+        const int* d = &dosage[(static_cast<std::size_t>(m) * C + c) * S];
+        for (int s = 0; s < S; ++s) row[s] = of_dosage[d[s]];
     }
 }
 
@@ -81,7 +87,9 @@ double forward(int count, const double* e, const std::vector<double>& r, model_w
     for (int s = 0; s < S; ++s) sum += a[s] = e[s] / S;
     scale[0] = sum;
     for (int s = 0; s < S; ++s) a[s] /= sum;
-    double log_l = std::log(sum);
+    // the scales are multiplied up and their logarithm taken every 16 markers: each lies between
+    // the smallest emission and 1, so 16 of them cannot underflow
+    double log_l = 0.0, product = sum;
     for (int m = 1; m < count; ++m) {
         double* cur = a + static_cast<std::size_t>(m) * S;
         std::copy(cur - S, cur, cur);
@@ -90,10 +98,15 @@ double forward(int count, const double* e, const std::vector<double>& r, model_w
         const double* em = e + static_cast<std::size_t>(m) * S;
         for (int s = 0; s < S; ++s) sum += cur[s] *= em[s];
         scale[m] = sum;
-        for (int s = 0; s < S; ++s) cur[s] /= sum;
-        log_l += std::log(sum);
+        const double inverse = 1.0 / sum;
+        for (int s = 0; s < S; ++s) cur[s] *= inverse;
+        product *= sum;
+        if ((m & 15) == 0) {
+            log_l += std::log(product);
+            product = 1.0;
+        }
     }
-    return log_l;
+    return log_l + std::log(product);
 }
 
 // Backward values in the scale of the forward pass.
@@ -485,5 +498,92 @@ std::vector<double> swap_likelihoods(const group_markers& g, const multipoint_fi
     }
     for (int i = 0; i < N; ++i)
         for (int m = 0; m + 1 < M; ++m) gain[m] += per[static_cast<std::size_t>(i) * (M - 1) + m];
+    return gain;
+}
+
+std::vector<std::vector<double>> insertion_likelihoods(const group_markers& g, const multipoint_fit& fit,
+                                                       const group_markers& extra, double end_cm) {
+    const int M = g.count, N = g.individual_count, X = extra.count;
+    std::vector<std::vector<double>> gain(static_cast<std::size_t>(X), std::vector<double>(static_cast<std::size_t>(M + 1), 0.0));
+    if (M == 0 || X == 0) return gain;
+    const std::vector<int> dosage = all_state_dosages(g);
+    const std::vector<int> extra_dosage = all_state_dosages(extra);
+    // each interval split in two halves of equal Haldane length: (1 - 2 r_half)^2 = 1 - 2 r
+    std::vector<double> half(static_cast<std::size_t>(M), 0.0);
+    for (int m = 1; m < M; ++m) half[m] = 0.5 * (1.0 - std::sqrt(1.0 - 2.0 * fit.r[m]));
+    const double r_end = 0.5 * (1.0 - std::exp(-0.02 * end_cm));
+    const std::size_t per_individual = static_cast<std::size_t>(X) * (M + 1);
+    std::vector<double> per(static_cast<std::size_t>(N) * per_individual, 0.0);
+#pragma omp parallel
+    {
+        model_work w[C];
+        for (model_work& x : w) size_work(x, M);
+        std::vector<double> ex(static_cast<std::size_t>(S));
+        std::vector<double> ratio(static_cast<std::size_t>(M + 1));
+#pragma omp for schedule(dynamic, 4)
+        for (int i = 0; i < N; ++i) {
+            double ll[C], weight[C];
+            for (int c = 0; c < C; ++c) {
+                emissions(g, dosage, i, c, fit.error_rate, w[c].emission.data());
+                ll[c] = forward(M, w[c].emission.data(), fit.r, w[c]);
+            }
+            combine(ll, weight);
+            for (int c = 0; c < C; ++c)
+                if (weight[c] >= negligible_weight) backward(M, w[c].emission.data(), fit.r, w[c]);
+            for (int x = 0; x < X; ++x) {
+                const int obs = extra.score[static_cast<std::size_t>(x) * N + i];
+                double* out = &per[static_cast<std::size_t>(i) * per_individual + static_cast<std::size_t>(x) * (M + 1)];
+                if (obs == 9) continue;   // a missing score fits every slot alike
+                std::fill(ratio.begin(), ratio.end(), 0.0);
+                const double right = 1.0 - fit.error_rate, wrong = fit.error_rate / 4.0;
+                for (int c = 0; c < C; ++c) {
+                    if (weight[c] < negligible_weight) continue;
+                    const int* d = &extra_dosage[(static_cast<std::size_t>(x) * C + c) * S];
+                    double e_x[S];
+                    for (int s = 0; s < S; ++s) e_x[s] = obs == d[s] ? right : wrong;
+                    const double* a = w[c].alpha.data();
+                    const double* b = w[c].beta.data();
+                    const double* e = w[c].emission.data();
+                    const double* scale = w[c].scale.data();
+                    // before the first marker
+                    {
+                        double u[S];
+                        for (int s = 0; s < S; ++s) u[s] = e[s] * b[s];
+                        mix(u, r_end);
+                        double v = 0.0;
+                        for (int s = 0; s < S; ++s) v += e_x[s] * u[s] / S;
+                        ratio[0] += weight[c] * v / scale[0];
+                    }
+                    // between markers m-1 and m
+                    for (int m = 1; m < M; ++m) {
+                        double f[S];
+                        std::copy(a + static_cast<std::size_t>(m - 1) * S, a + static_cast<std::size_t>(m) * S, f);
+                        mix(f, half[m]);
+                        for (int s = 0; s < S; ++s) f[s] *= e_x[s];
+                        mix(f, half[m]);
+                        const double* em = e + static_cast<std::size_t>(m) * S;
+                        const double* bm = b + static_cast<std::size_t>(m) * S;
+                        double v = 0.0;
+                        for (int s = 0; s < S; ++s) v += f[s] * em[s] * bm[s];
+                        ratio[m] += weight[c] * v / scale[m];
+                    }
+                    // after the last marker
+                    {
+                        double f[S];
+                        std::copy(a + static_cast<std::size_t>(M - 1) * S, a + static_cast<std::size_t>(M) * S, f);
+                        mix(f, r_end);
+                        double v = 0.0;
+                        for (int s = 0; s < S; ++s) v += f[s] * e_x[s];
+                        ratio[M] += weight[c] * v;
+                    }
+                }
+                for (int j = 0; j <= M; ++j) out[j] = std::log10(ratio[j]);
+            }
+        }
+    }
+    for (int i = 0; i < N; ++i)
+        for (int x = 0; x < X; ++x)
+            for (int j = 0; j <= M; ++j)
+                gain[x][j] += per[static_cast<std::size_t>(i) * per_individual + static_cast<std::size_t>(x) * (M + 1) + j];
     return gain;
 }

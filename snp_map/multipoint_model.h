@@ -38,3 +38,10 @@ void phase_likelihoods(const group_markers& markers, const multipoint_fit& fit, 
 // gain[k] (k = 0 .. count-2): the change of the log10 likelihood when markers k and k+1 change
 // places, the recombination fractions of the intervals kept as they are.
 std::vector<double> swap_likelihoods(const group_markers& markers, const multipoint_fit& fit);
+
+// For each marker of `extra` (phases and scores, same individuals): the log10 likelihood of the
+// group's map with the marker put in each slot j = 0 .. count (before marker j; count: after the
+// last), relative to the map without it. The interval it splits is shared equally in cM; at the
+// ends it lies `end_cm` away. gain[x][j].
+std::vector<std::vector<double>> insertion_likelihoods(const group_markers& markers, const multipoint_fit& fit,
+                                                       const group_markers& extra, double end_cm);
