@@ -101,4 +101,45 @@ TEST(MultipointModel, ErrorRateAndTheWrongPhaseAndOrder) {
     }
 }
 
+TEST(MultipointModel, InsertionAgainstTheWholeLikelihood) {
+    // four markers of a small family; the third is taken out and put back in every slot
+    group_markers g;
+    g.count = 4;
+    g.individual_count = 40;
+    g.phase = {{2, 1, 1, 1, 2, 1, 1, 1}, {2, 2, 1, 1, 1, 1, 1, 1}, {1, 2, 1, 1, 2, 1, 2, 1}, {2, 1, 1, 1, 1, 2, 1, 1}};
+    g.score.resize(160);
+    for (int m = 0; m < 4; ++m)
+        for (int i = 0; i < 40; ++i) g.score[m * 40 + i] = static_cast<std::uint8_t>((i * (m + 3) + i / 7) % 3);
+    g.score[2 * 40 + 5] = 9;
+    group_markers rest = g, extra = g;
+    rest.count = 3;
+    rest.phase = {g.phase[0], g.phase[1], g.phase[3]};
+    rest.score.erase(rest.score.begin() + 80, rest.score.begin() + 120);
+    extra.count = 1;
+    extra.phase = {g.phase[2]};
+    extra.score.assign(g.score.begin() + 80, g.score.begin() + 120);
+    multipoint_fit fit{{0.0, 0.1, 0.17}, 0.03, 0.0, {}, 0};
+    const std::vector<std::vector<double>> gain = insertion_likelihoods(rest, fit, extra, 2.0);
+    const double without = expectation_step(rest, fit.r, fit.error_rate).log10_likelihood;
+    const double half = 0.5 * (1.0 - std::sqrt(1.0 - 2.0 * 0.17)), end = 0.5 * (1.0 - std::exp(-0.04));
+    // the marker in slot 2 (between the second and the last), at the start and at the end
+    struct slot_case {
+        int slot;
+        std::vector<int> order;
+        std::vector<double> r;
+    };
+    const slot_case cases[] = {{2, {0, 1, 2, 3}, {0.0, 0.1, half, half}},
+                               {0, {2, 0, 1, 3}, {0.0, end, 0.1, 0.17}},
+                               {3, {0, 1, 3, 2}, {0.0, 0.1, 0.17, end}}};
+    for (const slot_case& c : cases) {
+        group_markers h = g;
+        for (int k = 0; k < 4; ++k) {
+            h.phase[k] = g.phase[c.order[k]];
+            std::copy(g.score.begin() + 40 * c.order[k], g.score.begin() + 40 * (c.order[k] + 1), h.score.begin() + 40 * k);
+        }
+        const double whole = expectation_step(h, c.r, fit.error_rate).log10_likelihood - without;
+        EXPECT_NEAR(gain[0][c.slot], whole, 1e-9) << c.slot;
+    }
+}
+
 }  // namespace
