@@ -3,6 +3,7 @@
 #include <omp.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <set>
@@ -51,6 +52,10 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 }
 
 void say_line(const std::string& text) { write_console(text + "\n"); }
+
+// A marker left out of its group joins another group's map when its best place there is this many
+// log10 units more likely than no linkage.
+constexpr double min_adoption_lod = 3.0;
 
 }  // namespace
 
@@ -108,6 +113,48 @@ int main(int argc, char** argv) {
             std::snprintf(b, sizeof b, "Group %d: not mapped (too few markers left to order), %.1f s", label, seconds_since(start));
         say_line(b);
         maps.push_back(g);
+    }
+
+    // Markers the grouping put with markers they are not linked to (or into a group too small to
+    // map) join the mapped group whose map holds them best, if it holds them well
+    std::vector<int> candidates;
+    for (const group_map& g : maps)
+        for (const left_out_marker& m : g.left_out)
+            if (m.status == status_unlinked || m.status == status_group_too_small) candidates.push_back(m.file_number);
+    std::vector<double> best_lod(candidates.size(), min_adoption_lod);
+    std::vector<int> best_group(candidates.size(), -1);
+    for (std::size_t k = 0; k < maps.size() && !candidates.empty(); ++k) {
+        if (!maps[k].mapped) continue;
+        const std::vector<double> lod = linkage_to_map(data, maps[k], candidates);
+        for (std::size_t c = 0; c < candidates.size(); ++c)
+            if (lod[c] >= best_lod[c] && group[candidates[c]] != static_cast<int>(k) + 1) {
+                best_lod[c] = lod[c];
+                best_group[c] = static_cast<int>(k);
+            }
+    }
+    std::vector<std::vector<int>> adopted(maps.size());
+    for (std::size_t c = 0; c < candidates.size(); ++c)
+        if (best_group[c] >= 0) adopted[best_group[c]].push_back(candidates[c]);
+    for (std::size_t k = 0; k < maps.size(); ++k) {
+        if (adopted[k].empty()) continue;
+        const auto start = std::chrono::steady_clock::now();
+        std::vector<int> joined = members[k];
+        joined.insert(joined.end(), adopted[k].begin(), adopted[k].end());
+        std::sort(joined.begin(), joined.end());
+        group_map again = map_group(data, static_cast<int>(k) + 1, joined, settings);
+        if (!again.mapped) continue;
+        std::set<int> placed;
+        for (const mapped_marker& m : again.markers) placed.insert(m.file_number);
+        for (group_map& other : maps) {
+            if (&other == &maps[k]) continue;
+            std::erase_if(other.left_out, [&](const left_out_marker& m) { return placed.count(m.file_number) > 0; });
+        }
+        again.member_count = maps[k].member_count;
+        maps[k] = std::move(again);
+        char b[200];
+        std::snprintf(b, sizeof b, "Group %zu: %zu markers from other groups joined it; %zu markers mapped, %.2f cM, %.1f s",
+                      k + 1, adopted[k].size(), maps[k].markers.size(), map_length(maps[k]), seconds_since(start));
+        say_line(b);
     }
 
     // Write: every file under a temporary name until the run is complete

@@ -294,7 +294,7 @@ group_map map_group(const marker_scores& data, int group, const std::vector<int>
     const kept_markers kept = pair_model_markers(data, reps);
     const pair_table table = build_pair_table(kept);
     group_order ord = order_markers(table);
-    for (int v : ord.unlinked) status_of[reps[v]] = status_no_information;
+    for (int v : ord.unlinked) status_of[reps[v]] = status_unlinked;
     if (static_cast<int>(ord.order.size()) < settings.min_markers) return give_up(status_no_information);
 
     std::vector<int> order = ord.order;
@@ -352,7 +352,7 @@ group_map map_group(const marker_scores& data, int group, const std::vector<int>
     // the weakly linked markers, where the finished map holds them well
     std::vector<int> weak;
     for (int v : ord.unlinked)
-        if (status_of[reps[v]] == status_no_information) weak.push_back(v);
+        if (status_of[reps[v]] == status_unlinked) weak.push_back(v);
     const std::vector<int> placed = place_weak_markers(data, reps, table, kept, weak, order, phase, g, fit, 3.0);
     if (!placed.empty()) {
         for (int v : placed) status_of[reps[v]] = status_mapped;
@@ -396,8 +396,36 @@ group_map map_group(const marker_scores& data, int group, const std::vector<int>
             result.left_out.push_back({m, status_of[m], -1});
     }
     result.log10_likelihood = fit.log10_likelihood;
+    result.model = g;
+    for (int k = 0; k < g.count; ++k) result.model_markers.push_back(reps[order[k]]);
+    result.fit = fit;
     result.error_rate = fit.error_rate;
     result.em_steps = fit.iterations;
     result.mapped = true;
     return result;
+}
+
+std::vector<double> linkage_to_map(const marker_scores& data, const group_map& g, const std::vector<int>& candidates) {
+    std::vector<double> lod(candidates.size(), -std::numeric_limits<double>::infinity());
+    if (!g.mapped || g.model.count < 2 || candidates.empty()) return lod;
+    std::vector<int> of_candidate, index;
+    std::vector<homologue_codes> ph[2];
+    for (std::size_t c = 0; c < candidates.size(); ++c) {
+        const int m = candidates[c];
+        for (const homologue_codes& a : phase_candidates(data.p1_dosage[m]))
+            for (const homologue_codes& b : phase_candidates(data.p2_dosage[m])) {
+                of_candidate.push_back(static_cast<int>(c));
+                index.push_back(static_cast<int>(c));
+                ph[0].push_back(a);
+                ph[1].push_back(b);
+            }
+    }
+    const group_markers extra = model_markers(data, candidates, index, ph[0], ph[1]);
+    const std::vector<std::vector<double>> near = insertion_likelihoods(g.model, g.fit, extra, 1.0);
+    const std::vector<std::vector<double>> unlinked = insertion_likelihoods(g.model, g.fit, extra, 1000.0);
+    for (int x = 0; x < extra.count; ++x) {
+        const double best = *std::max_element(near[x].begin(), near[x].end());
+        lod[of_candidate[x]] = std::max(lod[of_candidate[x]], best - unlinked[x][0]);
+    }
+    return lod;
 }

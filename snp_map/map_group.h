@@ -5,6 +5,7 @@
 
 #include "marker_files.h"
 #include "marker_phasing.h"
+#include "multipoint_model.h"
 
 struct mapped_marker {
     int file_number = 0;           // 0-based line of the marker in the input file
@@ -30,6 +31,9 @@ struct group_map {
     double error_rate = 0.0;
     int em_steps = 0;
     bool mapped = false;                       // false: the whole group was skipped
+    group_markers model;                       // the markers of the final fit (copies left out)
+    std::vector<int> model_markers;            // their file numbers
+    multipoint_fit fit;
 };
 
 struct map_settings {
@@ -40,6 +44,10 @@ struct map_settings {
 };
 
 group_map map_group(const marker_scores& data, int group, const std::vector<int>& members, const map_settings& settings);
+
+// For each candidate (file numbers): the log10 likelihood of its best place and phase in the
+// finished map against no linkage to it.
+std::vector<double> linkage_to_map(const marker_scores& data, const group_map& g, const std::vector<int>& candidates);
 
 // Length and largest gap of a map.
 double map_length(const group_map& g);

@@ -15,6 +15,7 @@ const char* status_reason(int status) {
     case status_phase_undecided: return "phase undecided";
     case status_fits_badly: return "fits badly";
     case status_group_too_small: return "group too small";
+    case status_unlinked: return "not linked to its group";
     default: return "?";
     }
 }

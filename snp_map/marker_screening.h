@@ -15,6 +15,7 @@ enum marker_status {
     status_phase_undecided,
     status_fits_badly,
     status_group_too_small,
+    status_unlinked,         // linked to no other marker of its group
 };
 
 const char* status_reason(int status);
