@@ -22,7 +22,7 @@
 namespace {
 
 const char usage[] =
-    "Usage: snp_map [options] STEM\n"
+    "usage: snp_map [options] STEM\n"
     "\n"
     "Builds a phased linkage map of every linkage group of STEM.SNPloc. When STEM.SNPchi (written by\n"
     "snp_grouping from the same file) exists, every group of its final grouping with at least\n"
@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
         again.member_count = maps[k].member_count;
         maps[k] = std::move(again);
         char b[200];
-        std::snprintf(b, sizeof b, "Group %zu: %zu markers from other groups joined it; %zu markers mapped, %.2f cM, %.1f s",
+        std::snprintf(b, sizeof b, "Group %zu: %zu marker(s) from other groups joined it; %zu markers mapped, %.2f cM, %.1f s",
                       k + 1, adopted[k].size(), maps[k].markers.size(), map_length(maps[k]), seconds_since(start));
         say_line(b);
     }

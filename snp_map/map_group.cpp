@@ -315,8 +315,10 @@ group_map map_group(const marker_scores& data, int group, const std::vector<int>
         fit.r = start_fractions(position);
         fit_multipoint(g, fit);
         polish(data, reps, order, phase, lod, g, fit);
-        replace_far_markers(data, reps, order, phase, g, fit);
-        polish(data, reps, order, phase, lod, g, fit);
+        if (attempt == 0) {
+            replace_far_markers(data, reps, order, phase, g, fit);
+            polish(data, reps, order, phase, lod, g, fit);
+        }
         fit_multipoint(g, fit);
         for (int p = 0; p < 2; ++p) check_phases(g, fit, p, phase[p], lod[p], 1e9);
         // markers that fit badly or whose phase is undecided leave, and the rest is fitted again
@@ -344,6 +346,11 @@ group_map map_group(const marker_scores& data, int group, const std::vector<int>
                 for (int k = keep[j - 1] + 1; k <= keep[j]; ++k) acc += haldane_cm(fit.r[k]);
             o2.push_back(order[keep[j]]);
             x2.push_back(acc);
+        }
+        for (int p = 0; p < 2; ++p) {
+            std::vector<homologue_codes> kept_phase;
+            for (int k : keep) kept_phase.push_back(phase[p][k]);
+            phase[p] = kept_phase;
         }
         order = o2;
         position = x2;

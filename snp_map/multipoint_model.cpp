@@ -26,13 +26,29 @@ constexpr double negligible_weight = 1e-7;
 // one state bit is one switch (see pairing_configurations.h; a test checks it against the table).
 inline void mix(double* v, double r) {
     const double q = 1.0 - r;
-    for (int bit = 1; bit < S; bit <<= 1)
-        for (int s = 0; s < S; ++s)
-            if (!(s & bit)) {
-                const double x = v[s], y = v[s | bit];
-                v[s] = q * x + r * y;
-                v[s | bit] = r * x + q * y;
-            }
+    // the four bivalents in turn, each pass over fixed pairs of states so that it vectorises
+    for (int s = 0; s < 8; ++s) {
+        const double x = v[s], y = v[s + 8];
+        v[s] = q * x + r * y;
+        v[s + 8] = r * x + q * y;
+    }
+    for (int base = 0; base < 16; base += 8)
+        for (int s = base; s < base + 4; ++s) {
+            const double x = v[s], y = v[s + 4];
+            v[s] = q * x + r * y;
+            v[s + 4] = r * x + q * y;
+        }
+    for (int base = 0; base < 16; base += 4)
+        for (int s = base; s < base + 2; ++s) {
+            const double x = v[s], y = v[s + 2];
+            v[s] = q * x + r * y;
+            v[s + 2] = r * x + q * y;
+        }
+    for (int s = 0; s < 16; s += 2) {
+        const double x = v[s], y = v[s + 1];
+        v[s] = q * x + r * y;
+        v[s + 1] = r * x + q * y;
+    }
 }
 
 // Expected dosage of every state of every configuration at one marker: dosage[c * 16 + s].

@@ -11,7 +11,7 @@
 namespace {
 
 const char* usage =
-    "Usage: suite_report [--title TEXT] DIR\n"
+    "usage: suite_report [--title TEXT] DIR\n"
     "\n"
     "Finds the outputs of the suite's programs in DIR and draws what they allow into DIR/figures/*.svg,\n"
     "with one page, DIR/report.html, that shows them with each step's key numbers:\n"

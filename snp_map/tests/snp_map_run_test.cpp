@@ -212,7 +212,9 @@ TEST(SnpMapRun, BadInputs) {
     const std::string report = read_file(dir + "/fam.mapout");
     EXPECT_NE(report.find(name), std::string::npos);
     EXPECT_NE(report.find("too little linkage information"), std::string::npos);
-    EXPECT_NE(report.find("group too small"), std::string::npos);
+    // the marker alone in group 2 is linked to group 1 and joins its map
+    EXPECT_NE(read_file(dir + "/out.txt").find("Group 1: 1 marker(s) from other groups joined it"), std::string::npos)
+        << read_file(dir + "/out.txt");
     EXPECT_TRUE(file_exists(dir + "/fam_LG1.map"));
     EXPECT_FALSE(file_exists(dir + "/fam_LG2.map"));
 

@@ -117,7 +117,7 @@ TEST(suite_report_run, command_line_errors) {
     const report_run r = run_report("'" + make_temp_dir("suite_report") + "/none'");
     EXPECT_NE(r.exit_code, 0);
     EXPECT_NE(r.err.find("is not a folder"), std::string::npos) << r.err;
-    EXPECT_NE(run_report("--help").out.find("Usage: suite_report"), std::string::npos);
+    EXPECT_NE(run_report("--help").out.find("usage: suite_report"), std::string::npos);
 }
 
 // ---- rendered ----
