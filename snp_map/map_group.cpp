@@ -89,7 +89,7 @@ int check_phases(const group_markers& g, const multipoint_fit& fit, int p, std::
 // the map is fitted again after each round.
 void polish(const marker_scores& data, const std::vector<int>& reps, std::vector<int>& order,
             std::vector<homologue_codes>* phase, std::vector<double>* lod, group_markers& g, multipoint_fit& fit) {
-    for (int round = 0; round < 8; ++round) {
+    for (int round = 0; round < 5; ++round) {
         int changed = 0;
         // neighbours whose exchange the multipoint model prefers change places (not two
         // overlapping exchanges at once)
@@ -105,7 +105,7 @@ void polish(const marker_scores& data, const std::vector<int>& reps, std::vector
         if (round < 3)
             for (int p = 0; p < 2; ++p) {
                 if (changed) break;
-                changed += check_phases(g, fit, p, phase[p], lod[p], 0.0);
+                changed += check_phases(g, fit, p, phase[p], lod[p], 1.0);
             }
         if (changed == 0) break;
         g = model_markers(data, reps, order, phase[0], phase[1]);
@@ -303,7 +303,7 @@ group_map map_group(const marker_scores& data, int group, const std::vector<int>
     std::vector<double> lod[2];
     multipoint_fit fit;
     group_markers g;
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
         // pairwise phases along the order, then the multipoint model
         for (int p = 0; p < 2; ++p) {
             std::vector<int> dosage(static_cast<std::size_t>(table.count));
@@ -322,8 +322,8 @@ group_map map_group(const marker_scores& data, int group, const std::vector<int>
         fit_multipoint(g, fit);
         for (int p = 0; p < 2; ++p) check_phases(g, fit, p, phase[p], lod[p], 1e9);
         // markers that fit badly or whose phase is undecided leave, and the rest is fitted again
-        // (twice at most: the third fit is final)
-        if (attempt == 2) break;
+        // (once: the second fit is final)
+        if (attempt == 1) break;
         std::vector<int> keep;
         for (int k = 0; k < g.count; ++k) {
             if (fit.marker_error[k] > settings.max_marker_error) {
