@@ -53,9 +53,6 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 
 void say_line(const std::string& text) { write_console(text + "\n"); }
 
-// A marker left out of its group joins another group's map when its best place there is this many
-// log10 units more likely than no linkage.
-constexpr double min_adoption_lod = 3.0;
 
 }  // namespace
 
@@ -121,7 +118,7 @@ int main(int argc, char** argv) {
     for (const group_map& g : maps)
         for (const left_out_marker& m : g.left_out)
             if (m.status == status_unlinked || m.status == status_group_too_small) candidates.push_back(m.file_number);
-    std::vector<double> best_lod(candidates.size(), min_adoption_lod);
+    std::vector<double> best_lod(candidates.size(), min_placement_lod);
     std::vector<int> best_group(candidates.size(), -1);
     for (std::size_t k = 0; k < maps.size() && !candidates.empty(); ++k) {
         if (!maps[k].mapped) continue;

@@ -360,7 +360,7 @@ group_map map_group(const marker_scores& data, int group, const std::vector<int>
     std::vector<int> weak;
     for (int v : ord.unlinked)
         if (status_of[reps[v]] == status_unlinked) weak.push_back(v);
-    const std::vector<int> placed = place_weak_markers(data, reps, table, kept, weak, order, phase, g, fit, 3.0);
+    const std::vector<int> placed = place_weak_markers(data, reps, table, kept, weak, order, phase, g, fit, min_placement_lod);
     if (!placed.empty()) {
         for (int v : placed) status_of[reps[v]] = status_mapped;
         polish(data, reps, order, phase, lod, g, fit);

@@ -45,6 +45,11 @@ struct map_settings {
 
 group_map map_group(const marker_scores& data, int group, const std::vector<int>& members, const map_settings& settings);
 
+// A marker set aside is placed in a map only when its best slot and phase there is this many log10
+// units more likely than no linkage (the best of a few thousand slots and phases comes out near 3
+// for a marker of another chromosome).
+inline constexpr double min_placement_lod = 6.0;
+
 // For each candidate (file numbers): the log10 likelihood of its best place and phase in the
 // finished map against no linkage to it.
 std::vector<double> linkage_to_map(const marker_scores& data, const group_map& g, const std::vector<int>& candidates);

@@ -23,7 +23,7 @@ struct edge {
 // at least as given, as adjacency lists. Keeping only the strongest partners keeps the few pairs
 // whose LOD is high by chance (the best of several configurations) from short-cutting the map.
 std::vector<std::vector<edge>> linkage_graph(const pair_table& t, const std::vector<int>& members, double min_lod,
-                                             double max_r, int neighbours) {
+                                             double max_r, int neighbours, bool mutual) {
     const int n = static_cast<int>(members.size());
     std::vector<std::vector<char>> chosen(static_cast<std::size_t>(n), std::vector<char>(static_cast<std::size_t>(n), 0));
     std::vector<std::pair<float, int>> partners;
@@ -36,15 +36,15 @@ std::vector<std::vector<edge>> linkage_graph(const pair_table& t, const std::vec
         }
         const std::size_t keep = std::min<std::size_t>(partners.size(), static_cast<std::size_t>(neighbours));
         std::partial_sort(partners.begin(), partners.begin() + static_cast<long>(keep), partners.end());
-        for (std::size_t k = 0; k < keep; ++k) {
-            chosen[i][partners[k].second] = 1;
-            chosen[partners[k].second][i] = 1;
-        }
+        for (std::size_t k = 0; k < keep; ++k) chosen[i][partners[k].second] = 1;
     }
+    // mutual partners only: a pair linked by chance is rarely among the strongest of both markers,
+    // and one such edge between the two ends of a chromosome would close it into a ring
     std::vector<std::vector<edge>> g(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j)
-            if (chosen[i][j]) g[i].push_back({j, haldane_cm(link_of(t, members[i], members[j]).r)});
+            if (chosen[i][j] && (chosen[j][i] || !mutual))
+                g[i].push_back({j, haldane_cm(link_of(t, members[i], members[j]).r)});
     return g;
 }
 
@@ -150,17 +150,10 @@ double refine_positions(const pair_table& t, const std::vector<int>& markers, st
 
 // Coordinates of the linked part of `members`: shortest-path distances from the two ends of the
 // graph of well-linked pairs, refined by stress majorization. linked: the markers placed.
-void subset_coordinates(const pair_table& t, const std::vector<int>& members, std::vector<int>& linked,
-                        std::vector<double>& x) {
-    // The strictest graph that still links every marker, or the largest linked part of the loosest.
-    static const double thresholds[][3] = {{3.0, 0.3, 6}, {3.0, 0.3, 12}, {2.0, 0.35, 12}, {1.0, 0.4, 20}};
-    std::vector<std::vector<edge>> g;
-    std::vector<int> part;
-    for (const auto& th : thresholds) {
-        g = linkage_graph(t, members, th[0], th[1], static_cast<int>(th[2]));
-        part = largest_component(g);
-        if (part.size() == members.size()) break;
-    }
+// Coordinates of the linked part of `members` from one graph: shortest-path distances from the two
+// ends of the graph, refined by stress majorization. Returns the stress.
+double graph_coordinates(const pair_table& t, const std::vector<int>& members, const std::vector<std::vector<edge>>& g,
+                         const std::vector<int>& part, std::vector<int>& linked, std::vector<double>& x) {
     // from the two ends: the farthest marker from the first, and the farthest from that
     const int end_a = farthest(shortest_paths(g, part.front()));
     const std::vector<double> from_a = shortest_paths(g, end_a);
@@ -173,7 +166,37 @@ void subset_coordinates(const pair_table& t, const std::vector<int>& members, st
         linked.push_back(members[k]);
         x.push_back(0.5 * (from_a[k] - from_b[k] + span));
     }
-    refine_positions(t, linked, x, 300);
+    return refine_positions(t, linked, x, 300);
+}
+
+// Coordinates of the linked part of `members`. Graphs of mutual strongest partners and of every
+// marker's strongest partners each give a layout; one chance link between the two ends of a
+// chromosome folds a layout, and the fold shows in its stress, so the layout with the lower
+// stress among those that place the most markers is kept.
+void subset_coordinates(const pair_table& t, const std::vector<int>& members, std::vector<int>& linked,
+                        std::vector<double>& x) {
+    static const double thresholds[][4] = {{3.0, 0.3, 8, 1}, {3.0, 0.3, 6, 0}, {3.0, 0.3, 12, 1},
+                                           {3.0, 0.3, 12, 0}, {2.0, 0.35, 12, 0}, {1.0, 0.4, 20, 0}};
+    double best_stress = 0.0;
+    std::size_t best_count = 0;
+    linked.clear();
+    x.clear();
+    int tried = 0;
+    for (const auto& th : thresholds) {
+        const std::vector<std::vector<edge>> g = linkage_graph(t, members, th[0], th[1], static_cast<int>(th[2]), th[3] > 0);
+        const std::vector<int> part = largest_component(g);
+        if (part.size() < best_count || (tried >= 2 && best_count == members.size())) continue;
+        std::vector<int> l;
+        std::vector<double> y;
+        const double stress = graph_coordinates(t, members, g, part, l, y);
+        ++tried;
+        if (part.size() > best_count || stress < best_stress) {
+            best_count = part.size();
+            best_stress = stress;
+            linked = l;
+            x = y;
+        }
+    }
 }
 
 // Least-squares line y = a + b x through paired values.
