@@ -43,7 +43,7 @@ std::vector<std::vector<edge>> linkage_graph(const pair_table& t, const std::vec
     std::vector<std::vector<edge>> g(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j)
-            if (chosen[i][j] && (chosen[j][i] || !mutual))
+            if (mutual ? chosen[i][j] && chosen[j][i] : chosen[i][j] || chosen[j][i])
                 g[i].push_back({j, haldane_cm(link_of(t, members[i], members[j]).r)});
     return g;
 }
@@ -169,34 +169,26 @@ double graph_coordinates(const pair_table& t, const std::vector<int>& members, c
     return refine_positions(t, linked, x, 300);
 }
 
-// Coordinates of the linked part of `members`. Graphs of mutual strongest partners and of every
-// marker's strongest partners each give a layout; one chance link between the two ends of a
-// chromosome folds a layout, and the fold shows in its stress, so the layout with the lower
-// stress among those that place the most markers is kept.
+// Coordinates of the linked part of `members`, from the strictest graph that links them all: mutual
+// strongest partners first (a pair linked by chance is rarely among the strongest partners of
+// both markers, and one such link between the two ends of a chromosome would fold its layout),
+// then every marker's strongest partners, then looser links.
 void subset_coordinates(const pair_table& t, const std::vector<int>& members, std::vector<int>& linked,
                         std::vector<double>& x) {
-    static const double thresholds[][4] = {{3.0, 0.3, 8, 1}, {3.0, 0.3, 6, 0}, {3.0, 0.3, 12, 1},
+    static const double thresholds[][4] = {{3.0, 0.3, 8, 1}, {3.0, 0.3, 12, 1}, {3.0, 0.3, 6, 0},
                                            {3.0, 0.3, 12, 0}, {2.0, 0.35, 12, 0}, {1.0, 0.4, 20, 0}};
-    double best_stress = 0.0;
-    std::size_t best_count = 0;
-    linked.clear();
-    x.clear();
-    int tried = 0;
+    std::vector<std::vector<edge>> g, best_g;
+    std::vector<int> part, best_part;
     for (const auto& th : thresholds) {
-        const std::vector<std::vector<edge>> g = linkage_graph(t, members, th[0], th[1], static_cast<int>(th[2]), th[3] > 0);
-        const std::vector<int> part = largest_component(g);
-        if (part.size() < best_count || (tried >= 2 && best_count == members.size())) continue;
-        std::vector<int> l;
-        std::vector<double> y;
-        const double stress = graph_coordinates(t, members, g, part, l, y);
-        ++tried;
-        if (part.size() > best_count || stress < best_stress) {
-            best_count = part.size();
-            best_stress = stress;
-            linked = l;
-            x = y;
+        g = linkage_graph(t, members, th[0], th[1], static_cast<int>(th[2]), th[3] > 0);
+        part = largest_component(g);
+        if (part.size() > best_part.size()) {
+            best_part = part;
+            best_g = g;
         }
+        if (part.size() == members.size()) break;
     }
+    graph_coordinates(t, members, best_g, best_part, linked, x);
 }
 
 // Least-squares line y = a + b x through paired values.
