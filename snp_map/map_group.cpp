@@ -368,6 +368,11 @@ group_map map_group(const marker_scores& data, int group, const std::vector<int>
         for (int p = 0; p < 2; ++p) check_phases(g, fit, p, phase[p], lod[p], 1e9);
     }
 
+    // a fit that went wrong numerically never reaches a file: the group is reported unmapped
+    bool finite = std::isfinite(fit.log10_likelihood) && std::isfinite(fit.error_rate);
+    for (int k = 1; k < g.count; ++k) finite = finite && std::isfinite(fit.r[k]);
+    if (!finite) return give_up(status_no_information);
+
     // canonical homologue numbers, positions, and the copies placed with their markers
     canonical_homologues(phase[0]);
     canonical_homologues(phase[1]);
