@@ -195,6 +195,21 @@ double combine(const double* log_l, double* weight) {
 }
 
 
+// Forward values of every configuration of individual i, their weights (weight[c], summing to 1),
+// and backward values of those that matter; returns the natural log likelihood.
+double individual_passes(const group_markers& g, const std::vector<int>& dosage, int i, const std::vector<double>& r,
+                         double error_rate, model_work* w, double* weight) {
+    double ll[C];
+    for (int c = 0; c < C; ++c) {
+        emissions(g, dosage, i, c, error_rate, w[c].emission.data());
+        ll[c] = forward(g.count, w[c].emission.data(), r, w[c]);
+    }
+    const double log_l = combine(ll, weight);
+    for (int c = 0; c < C; ++c)
+        if (weight[c] >= negligible_weight) backward(g.count, w[c].emission.data(), r, w[c]);
+    return log_l;
+}
+
 }  // namespace
 
 expectation expectation_step(const group_markers& g, const std::vector<double>& r, double error_rate) {
@@ -211,14 +226,8 @@ expectation expectation_step(const group_markers& g, const std::vector<double>& 
         std::vector<double> sw(static_cast<std::size_t>(M)), er(static_cast<std::size_t>(M));
 #pragma omp for schedule(dynamic, 4)
         for (int i = 0; i < N; ++i) {
-            double ll[C], weight[C];
-            for (int c = 0; c < C; ++c) {
-                emissions(g, dosage, i, c, error_rate, w[c].emission.data());
-                ll[c] = forward(M, w[c].emission.data(), r, w[c]);
-            }
-            log_l[i] = combine(ll, weight);
-            for (int c = 0; c < C; ++c)
-                if (weight[c] >= negligible_weight) backward(M, w[c].emission.data(), r, w[c]);
+            double weight[C];
+            log_l[i] = individual_passes(g, dosage, i, r, error_rate, w, weight);
             double* my_sw = &switches[static_cast<std::size_t>(i) * M];
             double* my_er = &errors[static_cast<std::size_t>(i) * M];
             for (int c = 0; c < C; ++c) {
@@ -399,14 +408,8 @@ void phase_likelihoods(const group_markers& g, const multipoint_fit& fit, int pa
         std::vector<double> ratio;
 #pragma omp for schedule(dynamic, 4)
         for (int i = 0; i < N; ++i) {
-            double ll[C], weight[C];
-            for (int c = 0; c < C; ++c) {
-                emissions(g, dosage, i, c, fit.error_rate, w[c].emission.data());
-                ll[c] = forward(M, w[c].emission.data(), fit.r, w[c]);
-            }
-            combine(ll, weight);
-            for (int c = 0; c < C; ++c)
-                if (weight[c] >= negligible_weight) backward(M, w[c].emission.data(), fit.r, w[c]);
+            double weight[C];
+            individual_passes(g, dosage, i, fit.r, fit.error_rate, w, weight);
             for (int m = 0; m < M; ++m) {
                 const int obs = g.score[static_cast<std::size_t>(m) * N + i];
                 double* out = &per[static_cast<std::size_t>(i) * offset[M] + offset[m]];
@@ -458,14 +461,8 @@ std::vector<double> swap_likelihoods(const group_markers& g, const multipoint_fi
         for (model_work& x : w) size_work(x, M);
 #pragma omp for schedule(dynamic, 4)
         for (int i = 0; i < N; ++i) {
-            double ll[C], weight[C];
-            for (int c = 0; c < C; ++c) {
-                emissions(g, dosage, i, c, fit.error_rate, w[c].emission.data());
-                ll[c] = forward(M, w[c].emission.data(), fit.r, w[c]);
-            }
-            combine(ll, weight);
-            for (int c = 0; c < C; ++c)
-                if (weight[c] >= negligible_weight) backward(M, w[c].emission.data(), fit.r, w[c]);
+            double weight[C];
+            individual_passes(g, dosage, i, fit.r, fit.error_rate, w, weight);
             double* out = &per[static_cast<std::size_t>(i) * (M - 1)];
             for (int m = 0; m + 1 < M; ++m) {
                 double kept = 0.0, swapped = 0.0;
@@ -538,14 +535,8 @@ std::vector<std::vector<double>> insertion_likelihoods(const group_markers& g, c
         std::vector<double> ratio(static_cast<std::size_t>(M + 1));
 #pragma omp for schedule(dynamic, 4)
         for (int i = 0; i < N; ++i) {
-            double ll[C], weight[C];
-            for (int c = 0; c < C; ++c) {
-                emissions(g, dosage, i, c, fit.error_rate, w[c].emission.data());
-                ll[c] = forward(M, w[c].emission.data(), fit.r, w[c]);
-            }
-            combine(ll, weight);
-            for (int c = 0; c < C; ++c)
-                if (weight[c] >= negligible_weight) backward(M, w[c].emission.data(), fit.r, w[c]);
+            double weight[C];
+            individual_passes(g, dosage, i, fit.r, fit.error_rate, w, weight);
             for (int x = 0; x < X; ++x) {
                 const int obs = extra.score[static_cast<std::size_t>(x) * N + i];
                 double* out = &per[static_cast<std::size_t>(i) * per_individual + static_cast<std::size_t>(x) * (M + 1)];
