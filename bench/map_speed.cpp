@@ -20,7 +20,7 @@ const char usage[] =
     "Groups FILE.SNPloc with snp_grouping (N groups, default 12; 3 for the simulated family) and\n"
     "times snp_map on it with 1 and 2 threads: wall and CPU seconds, largest resident memory.\n";
 
-const option_spec specs[] = {{"groups", true}};
+const known_option known_options[] = {{"groups", true}};
 
 double now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
@@ -45,7 +45,7 @@ double timed(const std::string& command, double& cpu, long& peak_kb) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const command_options options = parse_command_line(argc, argv, "map_speed", specs, usage, 0, 1);
+    const command_options options = parse_command_line(argc, argv, "map_speed", known_options, usage, 0, 1);
     const std::string bin = SUITE_BIN_DIR;
     const std::string dir = make_temp_dir("map_speed");
     int groups = static_cast<int>(option_integer(options, "groups", options.positional.empty() ? 3 : 12, 1, 100000));

@@ -34,7 +34,7 @@ double cpu_seconds() {
 const char* const usage_text =
     "usage: pairwise_em_speed [--individuals N] [--markers M] [--repeat R]\n"
     "Times the recombination-fraction estimation of snp_pairwise on a generated family.\n";
-const option_spec option_specs[] = {{"individuals", true}, {"markers", true}, {"repeat", true}};
+const known_option option_specs[] = {{"individuals", true}, {"markers", true}, {"repeat", true}};
 
 }  // namespace
 

@@ -128,7 +128,7 @@ const char* const usage_text =
     "usage: pairwise_speed [--snploc FILE | --individuals N --markers M] [--program PATH]\n"
     "                      [--work DIR] [--skip-program] [--skip-analysis]\n"
     "Times the pair analysis and whole runs of snp_pairwise on a file or a generated family.\n";
-const option_spec option_specs[] = {{"snploc", true}, {"individuals", true},   {"markers", true},
+const known_option option_specs[] = {{"snploc", true}, {"individuals", true},   {"markers", true},
                                     {"program", true}, {"work", true},          {"skip-program", false},
                                     {"skip-analysis", false}};
 

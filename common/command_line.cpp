@@ -14,8 +14,8 @@ namespace {
 // The program name for messages, set by the parser (messages name the program that failed).
 std::string program_name_for(std::string_view program) { return std::string(program); }
 
-const option_spec* find_spec(std::span<const option_spec> specs, std::string_view name) {
-    for (const option_spec& s : specs)
+const known_option* find_known_option(std::span<const known_option> known_options, std::string_view name) {
+    for (const known_option& s : known_options)
         if (name == s.name) return &s;
     return nullptr;
 }
@@ -50,7 +50,7 @@ void usage_error(std::string_view program, std::string_view message) {
     std::exit(2);
 }
 
-command_options parse_command_line(int argc, char** argv, std::string_view program, std::span<const option_spec> specs,
+command_options parse_command_line(int argc, char** argv, std::string_view program, std::span<const known_option> known_options,
                                    std::string_view usage, int min_positional, int max_positional) {
     current_program() = std::string(program);
     command_options options;
@@ -82,12 +82,12 @@ command_options parse_command_line(int argc, char** argv, std::string_view progr
             write_out(std::string(program) + " " + SUITE_VERSION);
             std::exit(0);
         }
-        const option_spec* spec = find_spec(specs, name);
-        if (spec == nullptr) usage_error(program, "unknown option '--" + std::string(name) + "'");
-        if (spec->takes_value && !has_value) {
+        const known_option* option = find_known_option(known_options, name);
+        if (option == nullptr) usage_error(program, "unknown option '--" + std::string(name) + "'");
+        if (option->takes_value && !has_value) {
             if (i + 1 >= argc) usage_error(program, "option '--" + std::string(name) + "' needs a value");
             value = argv[++i];
-        } else if (!spec->takes_value && has_value) {
+        } else if (!option->takes_value && has_value) {
             usage_error(program, "option '--" + std::string(name) + "' takes no value");
         }
         options.names.emplace_back(name);

@@ -7,7 +7,7 @@
 #include <vector>
 
 // One option a program accepts: "--name" (a flag) or "--name VALUE" (also "--name=VALUE").
-struct option_spec {
+struct known_option {
     const char* name;        // without the leading dashes, e.g. "seed"
     bool takes_value;
 };
@@ -23,10 +23,10 @@ struct command_options {
 const char* suite_version();
 
 // Parses argv. --help writes `usage` to standard output and exits 0; --version writes
-// "<program> <version>" and exits 0; an option that is not in `specs`, a missing value or a
+// "<program> <version>" and exits 0; an option that is not in `known_options`, a missing value or a
 // wrong number of positional arguments (outside min_positional..max_positional; -1 = any) gives
 // one line on standard error and exit status 2. "--" ends the options.
-command_options parse_command_line(int argc, char** argv, std::string_view program, std::span<const option_spec> specs,
+command_options parse_command_line(int argc, char** argv, std::string_view program, std::span<const known_option> known_options,
                                    std::string_view usage, int min_positional, int max_positional);
 
 // For the dialogue programs, which take no arguments: --help and --version as above, anything

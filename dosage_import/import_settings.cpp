@@ -33,7 +33,7 @@ const char* const usage =
     "                          as STEM.qua in the order of the marker files' individuals\n"
     "  --help, --version\n";
 
-const option_spec specs[] = {
+const known_option known_options[] = {
     {"p1", true}, {"p2", true}, {"dosage-field", true}, {"ref-dosage", false},
     {"min-depth", true}, {"max-missing", true}, {"traits", true},
 };
@@ -41,7 +41,7 @@ const option_spec specs[] = {
 }  // namespace
 
 import_settings read_import_settings(int argc, char** argv) {
-    const command_options options = parse_command_line(argc, argv, "dosage_import", specs, usage, 2, 2);
+    const command_options options = parse_command_line(argc, argv, "dosage_import", known_options, usage, 2, 2);
     import_settings s;
     s.input = options.positional[0];
     s.stem = options.positional[1];

@@ -38,7 +38,7 @@ constexpr std::string_view usage =
     "writes PREFIX_scan.tsv (LOD of every trait at every group and position), PREFIX_thresholds.tsv,\n"
     "PREFIX_peaks.tsv (best position of each group, support interval, above the 95% threshold)\n"
     "and PREFIX_genome.txt (summary). Threads: OMP_NUM_THREADS.\n";
-constexpr option_spec options_accepted[] = {{"permutations", true}, {"seed", true}, {"traits", true}, {"out", true}};
+constexpr known_option options_accepted[] = {{"permutations", true}, {"seed", true}, {"traits", true}, {"out", true}};
 
 // Names are read up to this length (and shown without trailing blanks).
 constexpr int trait_name_length = 60;

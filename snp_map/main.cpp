@@ -40,7 +40,7 @@ const char usage[] =
     "  --help             this text\n"
     "  --version          the suite's version\n";
 
-const option_spec options_known[] = {{"one-group", false}, {"min-markers", true}, {"threads", true}};
+const known_option options_known[] = {{"one-group", false}, {"min-markers", true}, {"threads", true}};
 
 bool file_exists(const std::string& name) {
     struct stat info {};

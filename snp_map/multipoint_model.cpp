@@ -195,6 +195,18 @@ double combine(const double* log_l, double* weight) {
 }
 
 
+// The chance of each state at marker m before its score is seen: the prior at the first marker,
+// else the forward values of marker m-1 carried over the interval.
+void state_before_marker(const model_work& w, int m, const std::vector<double>& r, double* f) {
+    if (m == 0) {
+        std::fill(f, f + S, 1.0 / S);
+        return;
+    }
+    const double* prev = w.alpha.data() + static_cast<std::size_t>(m - 1) * S;
+    std::copy(prev, prev + S, f);
+    mix(f, r[m]);
+}
+
 // Forward values of every configuration of individual i, their weights (weight[c], summing to 1),
 // and backward values of those that matter; returns the natural log likelihood.
 double individual_passes(const group_markers& g, const std::vector<int>& dosage, int i, const std::vector<double>& r,
@@ -419,13 +431,7 @@ void phase_likelihoods(const group_markers& g, const multipoint_fit& fit, int pa
                 for (int c = 0; c < C; ++c) {
                     if (weight[c] < negligible_weight) continue;
                     double f[S];
-                    if (m == 0) {
-                        for (int s = 0; s < S; ++s) f[s] = 1.0 / S;
-                    } else {
-                        const double* prev = w[c].alpha.data() + static_cast<std::size_t>(m - 1) * S;
-                        std::copy(prev, prev + S, f);
-                        mix(f, fit.r[m]);
-                    }
+                    state_before_marker(w[c], m, fit.r, f);
                     const double* bm = w[c].beta.data() + static_cast<std::size_t>(m) * S;
                     double fb[S];
                     for (int s = 0; s < S; ++s) fb[s] = f[s] * bm[s];
@@ -472,13 +478,7 @@ std::vector<double> swap_likelihoods(const group_markers& g, const multipoint_fi
                     const double* em = e + static_cast<std::size_t>(m) * S;
                     const double* en = em + S;
                     double f[S];
-                    if (m == 0) {
-                        for (int s = 0; s < S; ++s) f[s] = 1.0 / S;
-                    } else {
-                        const double* prev = w[c].alpha.data() + static_cast<std::size_t>(m - 1) * S;
-                        std::copy(prev, prev + S, f);
-                        mix(f, fit.r[m]);
-                    }
+                    state_before_marker(w[c], m, fit.r, f);
                     double tail[S];   // e[m+2] beta[m+2] carried back over the interval after m+1
                     if (m + 2 < M) {
                         const double* e2 = e + static_cast<std::size_t>(m + 2) * S;

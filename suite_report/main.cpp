@@ -31,8 +31,8 @@ const char* usage =
 
 int main(int argc, char** argv) {
     // options
-    static const option_spec specs[] = {{"title", true}};
-    const command_options options = parse_command_line(argc, argv, "suite_report", specs, usage, 1, 1);
+    static const known_option known_options[] = {{"title", true}};
+    const command_options options = parse_command_line(argc, argv, "suite_report", known_options, usage, 1, 1);
     report_contents report;
     report.folder = options.positional[0];
     report.title = option_text(options, "title", "Linkage and QTL mapping report");

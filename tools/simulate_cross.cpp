@@ -17,7 +17,7 @@ const char* const usage =
     "  defaults: seed 1, 100 individuals, 1 chromosome, 20 markers per chromosome over 100 cM,\n"
     "  missing 0.02, QTL of T1 on chromosome 1 in the middle of the chromosome, trait-missing 0\n";
 
-const option_spec specs[] = {
+const known_option known_options[] = {
     {"out", true},     {"seed", true},   {"individuals", true}, {"chromosomes", true},   {"markers", true},
     {"length", true},  {"missing", true}, {"qtl-chrom", true},  {"qtl-pos", true},       {"trait-missing", true},
 };
@@ -25,7 +25,7 @@ const option_spec specs[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const command_options options = parse_command_line(argc, argv, "simulate_cross", specs, usage, 0, 0);
+    const command_options options = parse_command_line(argc, argv, "simulate_cross", known_options, usage, 0, 0);
     std::string command = "simulate_cross";
     for (std::size_t k = 0; k < options.names.size(); ++k) command += " --" + options.names[k] + " " + options.values[k];
     cross_settings s;

@@ -13,7 +13,7 @@
 
 namespace {
 
-const option_spec specs[] = {{"seed", true}, {"one-group", false}};
+const known_option known_options[] = {{"seed", true}, {"one-group", false}};
 
 // Runs the parser in a child on the given arguments; the child prints what it parsed.
 child_result parse_in_child(std::vector<std::string> args) {
@@ -22,7 +22,7 @@ child_result parse_in_child(std::vector<std::string> args) {
         std::vector<char*> argv{const_cast<char*>("prog")};
         for (std::string& a : args) argv.push_back(a.data());
         const command_options o =
-            parse_command_line(static_cast<int>(argv.size()), argv.data(), "prog", specs, "usage: prog STEM", 1, 1);
+            parse_command_line(static_cast<int>(argv.size()), argv.data(), "prog", known_options, "usage: prog STEM", 1, 1);
         std::printf("seed=%lld flag=%d stem=%s\n", option_integer(o, "seed", 7, 0, 100), has_option(o, "one-group") ? 1 : 0,
                     o.positional[0].c_str());
         std::fflush(stdout);
