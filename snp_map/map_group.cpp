@@ -1,5 +1,7 @@
 // The map of one group, step by step: screen, pair table, order, pairwise phases, multipoint
-// distances, multipoint check of every phase, markers that fit badly left out.
+// distances, local moves judged by the multipoint likelihood (exchanges, misplaced markers put
+// back, folds reversed, every marker reinserted where it fits best), multipoint check of every
+// phase, markers that fit badly or hang loose at an end left out.
 #include "map_group.h"
 
 #include <algorithm>
@@ -113,54 +115,56 @@ void polish(const marker_scores& data, const std::vector<int>& reps, std::vector
     }
 }
 
-// Markers far from both neighbours are mostly misplaced: they are taken out, the map without them
-// is fitted, and each goes back into the slot where the multipoint likelihood is highest.
-void replace_far_markers(const marker_scores& data, const std::vector<int>& reps, std::vector<int>& order,
-                         std::vector<homologue_codes>* phase, group_markers& g, multipoint_fit& fit) {
+// Takes the markers marked in `out` out of the map and puts each back into the slot of the map
+// without them where the multipoint likelihood is highest, when that beats its own slot by more
+// than min_gain (log10); markers going into one slot keep their old order. The map without them
+// keeps the recombination fractions composed over the gaps, fitted again first when refit_steps
+// > 0; the new map is fitted with at most fit_steps E-steps. A window > 0 limits each marker to
+// that many slots either side of its own. Returns the number of markers moved.
+int reinsert_markers(const marker_scores& data, const std::vector<int>& reps, std::vector<int>& order,
+                     std::vector<homologue_codes>* phase, group_markers& g, multipoint_fit& fit,
+                     const std::vector<char>& out, double min_gain, int refit_steps, int fit_steps, int window = 0) {
     const int M = g.count;
-    if (M < 6) return;
-    std::vector<double> cm(static_cast<std::size_t>(M), 0.0);
-    for (int k = 1; k < M; ++k) cm[k] = haldane_cm(fit.r[k]);
-    std::vector<double> sorted(cm.begin() + 1, cm.end());
-    std::sort(sorted.begin(), sorted.end());
-    const double far = std::max(1.5, 3.0 * sorted[sorted.size() / 2]);
-    std::vector<char> out(static_cast<std::size_t>(M), 0);
-    int taken = 0;
-    for (int k = 0; k < M; ++k) {
-        const bool before = k == 0 || cm[k] > far, after = k == M - 1 || cm[k + 1] > far;
-        if (before && after) {
-            out[k] = 1;
-            ++taken;
-        }
-    }
-    if (taken == 0 || M - taken < 4) return;
-    std::vector<int> rest_order, moved;
+    std::vector<int> rest_order, moved, own_slot;
     std::vector<homologue_codes> rest_phase[2], moved_phase[2];
-    std::vector<double> rest_position;
-    double at = 0.0;
+    std::vector<double> rest_r;   // r of the map without them, [0] = 0
+    double kept_since = 1.0;      // product of (1 - 2r) since the last marker kept
     for (int k = 0; k < M; ++k) {
-        if (k > 0) at += cm[k];
-        std::vector<int>& to = out[k] ? moved : rest_order;
-        to.push_back(order[k]);
-        for (int p = 0; p < 2; ++p) (out[k] ? moved_phase[p] : rest_phase[p]).push_back(phase[p][k]);
-        if (!out[k]) rest_position.push_back(at);
+        if (k > 0) kept_since *= 1.0 - 2.0 * fit.r[k];
+        if (out[k]) {
+            moved.push_back(order[k]);
+            own_slot.push_back(static_cast<int>(rest_order.size()));
+            for (int p = 0; p < 2; ++p) moved_phase[p].push_back(phase[p][k]);
+            continue;
+        }
+        rest_r.push_back(rest_order.empty() ? 0.0 : 0.5 * (1.0 - kept_since));
+        kept_since = 1.0;
+        rest_order.push_back(order[k]);
+        for (int p = 0; p < 2; ++p) rest_phase[p].push_back(phase[p][k]);
     }
-    group_markers rest = model_markers(data, reps, rest_order, rest_phase[0], rest_phase[1]);
-    multipoint_fit rest_fit;
-    rest_fit.error_rate = fit.error_rate;
-    rest_fit.r = start_fractions(rest_position);
-    fit_multipoint(rest, rest_fit, false, 30);
+    if (moved.empty() || rest_order.size() < 4) return 0;
+    const group_markers rest = model_markers(data, reps, rest_order, rest_phase[0], rest_phase[1]);
+    multipoint_fit rest_fit = fit;
+    rest_fit.r = rest_r;
+    if (refit_steps > 0) fit_multipoint(rest, rest_fit, false, refit_steps);
     const group_markers extra = model_markers(data, reps, moved, moved_phase[0], moved_phase[1]);
-    const std::vector<std::vector<double>> gain = insertion_likelihoods(rest, rest_fit, extra, 1.0);
-    // slot of each moved marker; markers for one slot keep their old order
-    const int R = rest.count;
+    const int R = static_cast<int>(rest_order.size());
+    slot_window near;
+    for (int s : own_slot) {
+        near.first.push_back(std::max(0, s - window));
+        near.last.push_back(std::min(R, s + window));
+    }
+    const std::vector<std::vector<double>> gain = insertion_likelihoods(rest, rest_fit, extra, 1.0, window > 0 ? &near : nullptr);
     std::vector<std::vector<int>> into(static_cast<std::size_t>(R + 1));
+    int changed = 0;
     for (int x = 0; x < extra.count; ++x) {
-        int best = 0;
-        for (int j = 1; j <= R; ++j)
-            if (gain[x][j] > gain[x][best]) best = j;
+        int best = own_slot[x];
+        for (int j = 0; j <= R; ++j)
+            if (gain[x][j] > gain[x][best] + (best == own_slot[x] ? min_gain : 0.0)) best = j;
+        changed += best != own_slot[x];
         into[best].push_back(x);
     }
+    if (changed == 0 && refit_steps == 0) return 0;
     std::vector<int> new_order;
     std::vector<homologue_codes> new_phase[2];
     std::vector<double> new_position;
@@ -186,7 +190,120 @@ void replace_far_markers(const marker_scores& data, const std::vector<int>& reps
     // positions only seed the fit: keep them increasing
     for (std::size_t k = 1; k < new_position.size(); ++k) new_position[k] = std::max(new_position[k], new_position[k - 1]);
     fit.r = start_fractions(new_position);
-    fit_multipoint(g, fit, false, 60);
+    fit_multipoint(g, fit, false, fit_steps);
+    return changed;
+}
+
+// Markers far from both neighbours are mostly misplaced: they are taken out, the map without them
+// is fitted, and each goes back into the slot where the multipoint likelihood is highest.
+void replace_far_markers(const marker_scores& data, const std::vector<int>& reps, std::vector<int>& order,
+                         std::vector<homologue_codes>* phase, group_markers& g, multipoint_fit& fit) {
+    const int M = g.count;
+    if (M < 6) return;
+    std::vector<double> cm(static_cast<std::size_t>(M), 0.0);
+    for (int k = 1; k < M; ++k) cm[k] = haldane_cm(fit.r[k]);
+    std::vector<double> sorted(cm.begin() + 1, cm.end());
+    std::sort(sorted.begin(), sorted.end());
+    const double far = std::max(1.5, 3.0 * sorted[sorted.size() / 2]);
+    std::vector<char> out(static_cast<std::size_t>(M), 0);
+    int taken = 0;
+    for (int k = 0; k < M; ++k) {
+        const bool before = k == 0 || cm[k] > far, after = k == M - 1 || cm[k + 1] > far;
+        if (before && after) {
+            out[k] = 1;
+            ++taken;
+        }
+    }
+    if (taken == 0 || M - taken < 4) return;
+    reinsert_markers(data, reps, order, phase, g, fit, out, -1e300, 30, 60);
+}
+
+// A fold of the map (a stretch laid down backwards) leaves wide intervals where it begins and
+// ends: every stretch between two of the widest intervals (or an end of the map) is tried
+// reversed, phases kept, and the reversal that raises the multipoint likelihood most is kept;
+// again until none does.
+void reverse_folds(const marker_scores& data, const std::vector<int>& reps, std::vector<int>& order,
+                   std::vector<homologue_codes>* phase, group_markers& g, multipoint_fit& fit) {
+    for (int round = 0; round < 4; ++round) {
+        const int M = g.count;
+        if (M < 6) return;
+        std::vector<double> cm(static_cast<std::size_t>(M), 0.0);
+        for (int k = 1; k < M; ++k) cm[k] = haldane_cm(fit.r[k]);
+        std::vector<double> sorted(cm.begin() + 1, cm.end());
+        std::sort(sorted.begin(), sorted.end());
+        const double wide = std::max(3.0, 4.0 * sorted[sorted.size() / 2]);
+        std::vector<int> cut;   // a stretch starts at a cut: the first marker after a wide interval
+        for (int k = 1; k < M; ++k)
+            if (cm[k] > wide) cut.push_back(k);
+        std::sort(cut.begin(), cut.end(), [&](int a, int b) { return cm[a] > cm[b]; });
+        if (cut.size() > 4) cut.resize(4);
+        cut.push_back(0);
+        cut.push_back(M);
+        std::sort(cut.begin(), cut.end());
+        double best_gain = 0.5;
+        std::vector<int> best_order;
+        std::vector<homologue_codes> best_phase[2];
+        group_markers best_g;
+        multipoint_fit best_fit;
+        for (std::size_t a = 0; a < cut.size(); ++a)
+            for (std::size_t b = a + 1; b < cut.size(); ++b) {
+                const int from = cut[a], to = cut[b];   // markers from .. to-1
+                if (to - from < 2 || (from == 0 && to == M)) continue;
+                std::vector<int> o = order;
+                std::vector<homologue_codes> ph[2] = {phase[0], phase[1]};
+                std::reverse(o.begin() + from, o.begin() + to);
+                for (int p = 0; p < 2; ++p) std::reverse(ph[p].begin() + from, ph[p].begin() + to);
+                multipoint_fit f = fit;
+                std::reverse(f.r.begin() + from + 1, f.r.begin() + to);   // the intervals inside
+                group_markers h = model_markers(data, reps, o, ph[0], ph[1]);
+                fit_multipoint(h, f, false, 6);
+                if (f.log10_likelihood - fit.log10_likelihood > best_gain) {
+                    best_gain = f.log10_likelihood - fit.log10_likelihood;
+                    best_order = o;
+                    best_phase[0] = ph[0];
+                    best_phase[1] = ph[1];
+                    best_g = std::move(h);
+                    best_fit = f;
+                }
+            }
+        if (best_order.empty()) return;
+        order = best_order;
+        phase[0] = best_phase[0];
+        phase[1] = best_phase[1];
+        g = std::move(best_g);
+        fit = best_fit;
+        fit_multipoint(g, fit, false, 30);
+    }
+}
+
+// Every marker in turn, in spaced batches (every third marker at once), is taken out and put
+// back where the multipoint likelihood is highest, when that beats its own place by a clear
+// margin; rounds go on while markers move. This mends local misorders that exchanges of
+// neighbours cannot reach.
+void reinsert_every_marker(const marker_scores& data, const std::vector<int>& reps, std::vector<int>& order,
+                           std::vector<homologue_codes>* phase, group_markers& g, multipoint_fit& fit) {
+    constexpr int batches = 3, rounds = 6;
+    for (int round = 0; round < rounds; ++round) {
+        int moved = 0;
+        for (int b = 0; b < batches; ++b) {
+            std::vector<char> out(static_cast<std::size_t>(g.count), 0);
+            for (int k = b; k < g.count; k += batches) out[k] = 1;
+            const double before = fit.log10_likelihood;
+            const std::vector<int> order0 = order;
+            const std::vector<homologue_codes> phase0[2] = {phase[0], phase[1]};
+            const group_markers g0 = g;
+            const multipoint_fit fit0 = fit;
+            const int n = reinsert_markers(data, reps, order, phase, g, fit, out, 0.5, 0, 10);
+            if (fit.log10_likelihood < before) {
+                order = order0;
+                phase[0] = phase0[0];
+                phase[1] = phase0[1];
+                g = g0;
+                fit = fit0;
+            } else moved += n;
+        }
+        if (moved <= g.count / 100) break;
+    }
 }
 
 // Markers too weakly linked to take part in the ordering are offered every slot of the finished
@@ -262,6 +379,78 @@ std::vector<int> place_weak_markers(const marker_scores& data, const std::vector
     return placed;
 }
 
+
+// Positions of the markers `keep` (indices into the fitted map) along the fitted map.
+std::vector<double> kept_positions(const multipoint_fit& fit, const std::vector<int>& keep) {
+    std::vector<double> x;
+    double at = 0.0;
+    for (std::size_t j = 0; j < keep.size(); ++j) {
+        if (j > 0)
+            for (int k = keep[j - 1] + 1; k <= keep[j]; ++k) at += haldane_cm(fit.r[k]);
+        x.push_back(at);
+    }
+    return x;
+}
+
+template <class T>
+std::vector<T> subset(const std::vector<T>& v, const std::vector<int>& keep) {
+    std::vector<T> out;
+    for (int k : keep) out.push_back(v[k]);
+    return out;
+}
+
+// Keeps the markers `keep` (indices, increasing) of the fitted map and fits the map again from the
+// fractions composed over the gaps; the phase margins are worked out anew.
+void keep_only(const marker_scores& data, const std::vector<int>& reps, const std::vector<int>& keep,
+               std::vector<int>& order, std::vector<homologue_codes>* phase, std::vector<double>* lod, group_markers& g,
+               multipoint_fit& fit) {
+    if (static_cast<int>(keep.size()) == g.count) return;
+    const std::vector<double> x = kept_positions(fit, keep);
+    order = subset(order, keep);
+    for (int p = 0; p < 2; ++p) phase[p] = subset(phase[p], keep);
+    g = model_markers(data, reps, order, phase[0], phase[1]);
+    fit.r = start_fractions(x);
+    fit_multipoint(g, fit);
+    for (int p = 0; p < 2; ++p) check_phases(g, fit, p, phase[p], lod[p], 1e9);
+}
+
+// Markers that no linkage ties to the bulk of the map: where intervals wider than 60 cM (and ten
+// times the median interval) cut the map into pieces, all but the piece with the most markers;
+// then, at either end of that piece, a few markers (at most 3, or 2% of the map) cut off by an
+// interval wider than 30 cM. Indices, increasing.
+std::vector<int> loose_ends(const multipoint_fit& fit) {
+    const int M = static_cast<int>(fit.r.size());
+    std::vector<int> loose;
+    if (M < 6) return loose;
+    std::vector<double> cm(static_cast<std::size_t>(M), 0.0);
+    for (int k = 1; k < M; ++k) cm[k] = haldane_cm(fit.r[k]);
+    std::vector<double> sorted(cm.begin() + 1, cm.end());
+    std::sort(sorted.begin(), sorted.end());
+    const double median = sorted[sorted.size() / 2];
+    // the largest piece between unbridged intervals
+    int first = 0, last = M - 1;
+    for (int from = 0; from < M;) {
+        int to = from;
+        while (to + 1 < M && !(cm[to + 1] > std::max(60.0, 10.0 * median))) ++to;
+        if (to - from > last - first || from == 0) {
+            first = from;
+            last = to;
+        }
+        from = to + 1;
+    }
+    // loose ends of it
+    const double wide = std::max(30.0, 10.0 * median);
+    const int few = std::max(3, M / 50);
+    const int piece_first = first, piece_last = last;
+    for (int k = piece_first + 1; k <= piece_first + few && k < piece_last; ++k)
+        if (cm[k] > wide) first = k;
+    for (int k = piece_last; k >= piece_last - few + 1 && k > first + 1; --k)
+        if (cm[k] > wide) last = k - 1;
+    for (int k = 0; k < first; ++k) loose.push_back(k);
+    for (int k = last + 1; k < M; ++k) loose.push_back(k);
+    return loose;
+}
+
 }  // namespace
 
 double map_length(const group_map& g) { return g.markers.empty() ? 0.0 : g.markers.back().position; }
@@ -303,6 +492,37 @@ group_map map_group(const marker_scores& data, int group, const std::vector<int>
     std::vector<double> lod[2];
     multipoint_fit fit;
     group_markers g;
+    // Markers that fit badly or whose phase is undecided: their status is set and the others kept.
+    auto markers_to_keep = [&]() {
+        std::vector<int> keep;
+        for (int k = 0; k < g.count; ++k) {
+            if (fit.marker_error[k] > settings.max_marker_error) {
+                status_of[reps[order[k]]] = status_fits_badly;
+                continue;
+            }
+            if (std::min(lod[0][k], lod[1][k]) < settings.min_phase_lod) {
+                status_of[reps[order[k]]] = status_phase_undecided;
+                continue;
+            }
+            keep.push_back(k);
+        }
+        return keep;
+    };
+    // Markers cut off at an end of the map by a gap no linkage bridges leave it; false when too
+    // few markers are left.
+    auto trim_loose_ends = [&]() {
+        const std::vector<int> loose = loose_ends(fit);
+        if (loose.empty()) return true;
+        for (int k : loose) status_of[reps[order[k]]] = status_unlinked;
+        std::vector<int> rest;
+        for (int k = 0, j = 0; k < g.count; ++k) {
+            if (j < static_cast<int>(loose.size()) && loose[j] == k) ++j;
+            else rest.push_back(k);
+        }
+        if (static_cast<int>(rest.size()) < settings.min_markers) return false;
+        keep_only(data, reps, rest, order, phase, lod, g, fit);
+        return true;
+    };
     for (int attempt = 0; attempt < 2; ++attempt) {
         // pairwise phases along the order, then the multipoint model
         for (int p = 0; p < 2; ++p) {
@@ -316,44 +536,28 @@ group_map map_group(const marker_scores& data, int group, const std::vector<int>
         fit_multipoint(g, fit);
         polish(data, reps, order, phase, lod, g, fit);
         if (attempt == 0) {
+            // first the grossly misplaced markers, so that the phases of the second attempt
+            // follow a sound order
             replace_far_markers(data, reps, order, phase, g, fit);
-            polish(data, reps, order, phase, lod, g, fit);
+        } else {
+            reverse_folds(data, reps, order, phase, g, fit);
+            // with phases consistent along the map, every marker may move to its best place
+            reinsert_every_marker(data, reps, order, phase, g, fit);
         }
+        polish(data, reps, order, phase, lod, g, fit);
         fit_multipoint(g, fit);
         for (int p = 0; p < 2; ++p) check_phases(g, fit, p, phase[p], lod[p], 1e9);
-        // markers that fit badly or whose phase is undecided leave, and the rest is fitted again
-        // (once: the second fit is final)
-        if (attempt == 1) break;
-        std::vector<int> keep;
-        for (int k = 0; k < g.count; ++k) {
-            if (fit.marker_error[k] > settings.max_marker_error) {
-                status_of[reps[order[k]]] = status_fits_badly;
-                continue;
-            }
-            if (std::min(lod[0][k], lod[1][k]) < settings.min_phase_lod) {
-                status_of[reps[order[k]]] = status_phase_undecided;
-                continue;
-            }
-            keep.push_back(k);
-        }
-        if (static_cast<int>(keep.size()) == g.count) break;
+        // markers that fit badly or whose phase is undecided leave; after the first attempt the
+        // rest is phased again, after the second it is fitted again
+        std::vector<int> keep = markers_to_keep();
         if (static_cast<int>(keep.size()) < settings.min_markers) return give_up(status_group_too_small);
-        std::vector<int> o2;
-        std::vector<double> x2;
-        double acc = 0.0;
-        for (std::size_t j = 0; j < keep.size(); ++j) {
-            if (j > 0)
-                for (int k = keep[j - 1] + 1; k <= keep[j]; ++k) acc += haldane_cm(fit.r[k]);
-            o2.push_back(order[keep[j]]);
-            x2.push_back(acc);
+        if (attempt == 0) {
+            position = kept_positions(fit, keep);
+            order = subset(order, keep);
+        } else {
+            keep_only(data, reps, keep, order, phase, lod, g, fit);
+            if (!trim_loose_ends()) return give_up(status_group_too_small);
         }
-        for (int p = 0; p < 2; ++p) {
-            std::vector<homologue_codes> kept_phase;
-            for (int k : keep) kept_phase.push_back(phase[p][k]);
-            phase[p] = kept_phase;
-        }
-        order = o2;
-        position = x2;
     }
 
     // the weakly linked markers, where the finished map holds them well
@@ -366,6 +570,7 @@ group_map map_group(const marker_scores& data, int group, const std::vector<int>
         polish(data, reps, order, phase, lod, g, fit);
         fit_multipoint(g, fit);
         for (int p = 0; p < 2; ++p) check_phases(g, fit, p, phase[p], lod[p], 1e9);
+        if (!trim_loose_ends()) return give_up(status_group_too_small);
     }
 
     // a fit that went wrong numerically never reaches a file: the group is reported unmapped

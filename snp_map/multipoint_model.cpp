@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "pairing_configurations.h"
 
@@ -19,6 +20,9 @@ constexpr double ln10 = 2.302585092994046;
 // individual's configuration is soon clear along a group, and the others change nothing that is
 // printed.
 constexpr double negligible_weight = 1e-7;
+// Configurations this much less likely than the rest are left out of the forward passes of the
+// EM steps that follow, until the next full step: nothing they could add is printed.
+constexpr double unlikely_weight = 1e-15;
 
 // Applies the transition of one interval to v[16]: every bivalent keeps its homologue with
 // probability 1 - r and switches with probability r, independently. The product over the four
@@ -61,24 +65,68 @@ void state_dosages(const std::array<int, 8>& phase, int* dosage) {
         for (int s = 0; s < S; ++s) dosage[c * S + s] = per_genotype[conf.genotype[c][s]];
 }
 
+// The scores the parents of a marker can give, as a mask (bit d for dosage d): each parent
+// passes 0-2 copies of the scored allele, as many as its dosage allows.
+int possible_scores(const std::array<int, 8>& phase) {
+    int a = 0, b = 0;
+    for (int h = 0; h < 4; ++h) {
+        a += phase[h] == 2;
+        b += phase[4 + h] == 2;
+    }
+    int mask = 0;
+    for (int x = std::max(0, a - 2); x <= std::min(2, a); ++x)
+        for (int y = std::max(0, b - 2); y <= std::min(2, b); ++y) mask |= 1 << (x + y);
+    return mask;
+}
+
 struct model_work {
     std::vector<double> alpha, beta, scale, emission;   // count x 16 (scale: count)
 };
 
+// What the model reads of each marker, worked out once per pass over the family: the dosage of
+// every state of every configuration, the scores the parents can give, and how many others a
+// wrong score may be.
+struct marker_inputs {
+    std::vector<int> dosage;              // count x 9 x 16
+    std::vector<unsigned char> mask;      // bit d: the parents can give score d
+    std::vector<unsigned char> others;    // scores they can give, less one
+};
+
+marker_inputs model_inputs(const group_markers& g) {
+    marker_inputs in;
+    in.dosage.resize(static_cast<std::size_t>(g.count) * C * S);
+    for (int m = 0; m < g.count; ++m) {
+        state_dosages(g.phase[m], &in.dosage[static_cast<std::size_t>(m) * C * S]);
+        const int mask = possible_scores(g.phase[m]);
+        in.mask.push_back(static_cast<unsigned char>(mask));
+        in.others.push_back(static_cast<unsigned char>(__builtin_popcount(static_cast<unsigned>(mask)) - 1));
+    }
+    return in;
+}
+
+// Whether the model reads score obs of marker m (not missing, one the parents can give).
+inline bool counted(const marker_inputs& in, int m, int obs) { return obs >= 0 && obs <= 4 && ((in.mask[m] >> obs) & 1); }
+
+// Chance of the score seen when it is right and of each wrong one: a wrong score is any of the
+// others the parents can give.
+inline double right_score(const marker_inputs& in, int m, double error_rate) { return in.others[m] ? 1.0 - error_rate : 1.0; }
+inline double wrong_score(const marker_inputs& in, int m, double error_rate) {
+    return in.others[m] ? error_rate / in.others[m] : 0.0;
+}
+
 // Emission of every state at every marker for configuration c of one individual.
-void emissions(const group_markers& g, const std::vector<int>& dosage, int individual, int c, double error_rate,
-               double* e) {
-    const double right = 1.0 - error_rate, wrong = error_rate / 4.0;
+void emissions(const group_markers& g, const marker_inputs& in, int individual, int c, double error_rate, double* e) {
     for (int m = 0; m < g.count; ++m) {
         const int obs = g.score[static_cast<std::size_t>(m) * g.individual_count + individual];
         double* row = e + static_cast<std::size_t>(m) * S;
-        if (obs == 9) {
+        if (!counted(in, m, obs)) {
             std::fill(row, row + S, 1.0);
             continue;
         }
+        const double right = right_score(in, m, error_rate), wrong = wrong_score(in, m, error_rate);
         double of_dosage[5] = {wrong, wrong, wrong, wrong, wrong};
-        if (obs >= 0 && obs <= 4) of_dosage[obs] = right;
-        const int* d = &dosage[(static_cast<std::size_t>(m) * C + c) * S];
+        of_dosage[obs] = right;
+        const int* d = &in.dosage[(static_cast<std::size_t>(m) * C + c) * S];
         for (int s = 0; s < S; ++s) row[s] = of_dosage[d[s]];
     }
 }
@@ -171,12 +219,6 @@ inline double expected_switches(const double* a, const double* u, double r) {
     return total > 0.0 ? switched / total : 0.0;
 }
 
-std::vector<int> all_state_dosages(const group_markers& g) {
-    std::vector<int> dosage(static_cast<std::size_t>(g.count) * C * S);
-    for (int m = 0; m < g.count; ++m) state_dosages(g.phase[m], &dosage[static_cast<std::size_t>(m) * C * S]);
-    return dosage;
-}
-
 void size_work(model_work& w, int count) {
     const std::size_t cells = static_cast<std::size_t>(count) * S;
     w.alpha.resize(cells);
@@ -207,13 +249,19 @@ void state_before_marker(const model_work& w, int m, const std::vector<double>& 
     mix(f, r[m]);
 }
 
-// Forward values of every configuration of individual i, their weights (weight[c], summing to 1),
-// and backward values of those that matter; returns the natural log likelihood.
-double individual_passes(const group_markers& g, const std::vector<int>& dosage, int i, const std::vector<double>& r,
-                         double error_rate, model_work* w, double* weight) {
+// Forward values of the configurations of individual i in `active` (bit c; the others are taken
+// as impossible), their weights (weight[c], summing to 1), and backward values of those that
+// matter; returns the natural log likelihood.
+constexpr unsigned all_configurations = (1u << C) - 1;
+double individual_passes(const group_markers& g, const marker_inputs& in, int i, const std::vector<double>& r,
+                         double error_rate, model_work* w, double* weight, unsigned active = all_configurations) {
     double ll[C];
     for (int c = 0; c < C; ++c) {
-        emissions(g, dosage, i, c, error_rate, w[c].emission.data());
+        if (!((active >> c) & 1)) {
+            ll[c] = -std::numeric_limits<double>::infinity();
+            continue;
+        }
+        emissions(g, in, i, c, error_rate, w[c].emission.data());
         ll[c] = forward(g.count, w[c].emission.data(), r, w[c]);
     }
     const double log_l = combine(ll, weight);
@@ -225,12 +273,19 @@ double individual_passes(const group_markers& g, const std::vector<int>& dosage,
 }  // namespace
 
 expectation expectation_step(const group_markers& g, const std::vector<double>& r, double error_rate) {
+    return expectation_step(g, r, std::vector<double>(static_cast<std::size_t>(g.individual_count), error_rate));
+}
+
+expectation expectation_step(const group_markers& g, const std::vector<double>& r,
+                             const std::vector<double>& individual_error, const std::vector<unsigned>* active) {
     const int M = g.count, N = g.individual_count;
-    const std::vector<int> dosage = all_state_dosages(g);
+    const marker_inputs in = model_inputs(g);
+    const std::vector<int>& dosage = in.dosage;
     // Per individual first, summed in individual order afterwards, so that the sums do not
     // depend on the number of threads.
     std::vector<double> switches(static_cast<std::size_t>(N) * M, 0.0), errors(static_cast<std::size_t>(N) * M, 0.0);
     std::vector<double> log_l(static_cast<std::size_t>(N), 0.0);
+    std::vector<unsigned> likely(static_cast<std::size_t>(N), 0);
 #pragma omp parallel
     {
         model_work w[C];
@@ -239,7 +294,10 @@ expectation expectation_step(const group_markers& g, const std::vector<double>& 
 #pragma omp for schedule(dynamic, 4)
         for (int i = 0; i < N; ++i) {
             double weight[C];
-            log_l[i] = individual_passes(g, dosage, i, r, error_rate, w, weight);
+            log_l[i] = individual_passes(g, in, i, r, individual_error[i], w, weight,
+                                         active ? (*active)[i] : all_configurations);
+            for (int c = 0; c < C; ++c)
+                if (weight[c] >= unlikely_weight) likely[i] |= 1u << c;
             double* my_sw = &switches[static_cast<std::size_t>(i) * M];
             double* my_er = &errors[static_cast<std::size_t>(i) * M];
             for (int c = 0; c < C; ++c) {
@@ -256,7 +314,7 @@ expectation expectation_step(const group_markers& g, const std::vector<double>& 
                 }
                 for (int m = 0; m < M; ++m) {
                     const int obs = g.score[static_cast<std::size_t>(m) * N + i];
-                    if (obs == 9) continue;
+                    if (!counted(in, m, obs)) continue;
                     const int* d = &dosage[(static_cast<std::size_t>(m) * C + c) * S];
                     const double* am = a + static_cast<std::size_t>(m) * S;
                     const double* bm = b + static_cast<std::size_t>(m) * S;
@@ -275,49 +333,67 @@ expectation expectation_step(const group_markers& g, const std::vector<double>& 
     x.switches.assign(static_cast<std::size_t>(M), 0.0);
     x.errors.assign(static_cast<std::size_t>(M), 0.0);
     x.scored.assign(static_cast<std::size_t>(M), 0.0);
+    x.individual_errors.assign(static_cast<std::size_t>(N), 0.0);
+    x.individual_scored.assign(static_cast<std::size_t>(N), 0.0);
     double total = 0.0;
     for (int i = 0; i < N; ++i) {
         total += log_l[i];
         for (int m = 0; m < M; ++m) {
             x.switches[m] += switches[static_cast<std::size_t>(i) * M + m];
-            x.errors[m] += errors[static_cast<std::size_t>(i) * M + m];
-            if (g.score[static_cast<std::size_t>(m) * N + i] != 9) x.scored[m] += 1.0;
+            const double e = errors[static_cast<std::size_t>(i) * M + m];
+            x.errors[m] += e;
+            x.individual_errors[i] += e;
+            const int obs = g.score[static_cast<std::size_t>(m) * N + i];
+            if (counted(in, m, obs)) {
+                x.scored[m] += 1.0;
+                x.individual_scored[i] += 1.0;
+            }
         }
     }
     x.log10_likelihood = total / ln10;
+    x.likely_configurations = std::move(likely);
     return x;
 }
 
 namespace {
 
-constexpr double smallest_r = 1e-6, largest_r = 0.4999, smallest_error = 1e-5, largest_error = 0.2;
+constexpr double smallest_r = 1e-6, largest_r = 0.4999, smallest_error = 1e-5;
+constexpr double largest_error = 0.2;
+// weight, in scores, of the family's mean error rate in each individual's own estimate
+constexpr double error_prior_scores = 50.0;
 
-// The EM map: the next values from the expectations at the given ones. theta = (r[1..M-1], error).
+// The EM map: the next values from the expectations at the given ones.
+// theta = (r[1..M-1], error rate of individual 0 .. N-1).
 std::vector<double> em_update(const group_markers& g, const std::vector<double>& theta, bool fixed_error, double& log10_l,
-                              expectation* keep = nullptr) {
-    const int M = g.count;
+                              std::vector<unsigned>& active, bool full, expectation* keep = nullptr) {
+    const int M = g.count, N = g.individual_count;
     std::vector<double> r(static_cast<std::size_t>(M), 0.0);
     for (int m = 1; m < M; ++m) r[m] = theta[m - 1];
-    const double error = theta[M - 1 < 0 ? 0 : M - 1];
-    expectation x = expectation_step(g, r, error);
+    const std::vector<double> error(theta.begin() + (M - 1), theta.end());
+    expectation x = expectation_step(g, r, error, full ? nullptr : &active);
+    if (full) active = x.likely_configurations;
     log10_l = x.log10_likelihood;
     std::vector<double> next(theta.size());
-    const double N = g.individual_count;
     for (int m = 1; m < M; ++m) next[m - 1] = std::clamp(x.switches[m] / (4.0 * N), smallest_r, largest_r);
     double errors = 0.0, scored = 0.0;
-    for (int m = 0; m < M; ++m) {
-        errors += x.errors[m];
-        scored += x.scored[m];
+    for (int i = 0; i < N; ++i) {
+        errors += x.individual_errors[i];
+        scored += x.individual_scored[i];
     }
-    next[M - 1] = fixed_error ? error : std::clamp(scored > 0 ? errors / scored : error, smallest_error, largest_error);
+    const double mean = scored > 0 ? errors / scored : error.empty() ? 0.0 : error[0];
+    for (int i = 0; i < N; ++i)
+        next[M - 1 + i] = fixed_error ? error[i]
+                                      : std::clamp((x.individual_errors[i] + error_prior_scores * mean) /
+                                                       (x.individual_scored[i] + error_prior_scores),
+                                                   smallest_error, largest_error);
     if (keep) *keep = std::move(x);
     return next;
 }
 
-std::vector<double> clamped(std::vector<double> theta, bool fixed_error, double error) {
-    const std::size_t n = theta.size();
-    for (std::size_t k = 0; k + 1 < n; ++k) theta[k] = std::clamp(theta[k], smallest_r, largest_r);
-    theta[n - 1] = fixed_error ? error : std::clamp(theta[n - 1], smallest_error, largest_error);
+std::vector<double> clamped(std::vector<double> theta, int M, bool fixed_error, const std::vector<double>& error) {
+    for (int k = 0; k + 1 < M; ++k) theta[k] = std::clamp(theta[k], smallest_r, largest_r);
+    for (std::size_t i = 0; i < error.size(); ++i)
+        theta[M - 1 + i] = fixed_error ? error[i] : std::clamp(theta[M - 1 + i], smallest_error, largest_error);
     return theta;
 }
 
@@ -330,21 +406,26 @@ double largest_r_change(const std::vector<double>& a, const std::vector<double>&
 }  // namespace
 
 void fit_multipoint(const group_markers& g, multipoint_fit& fit, bool fixed_error, int max_steps) {
-    const int M = g.count;
+    const int M = g.count, N = g.individual_count;
     fit.r.resize(static_cast<std::size_t>(M), 0.0);
     if (M == 0) return;
-    std::vector<double> theta(static_cast<std::size_t>(M));
+    if (fixed_error || fit.individual_error.size() != static_cast<std::size_t>(N))
+        fit.individual_error.assign(static_cast<std::size_t>(N), fit.error_rate);
+    std::vector<double> theta(static_cast<std::size_t>(M - 1 + N));
     for (int m = 1; m < M; ++m) theta[m - 1] = fit.r[m];
-    theta[M - 1] = fit.error_rate;
-    theta = clamped(theta, fixed_error, fit.error_rate);
-    const double error0 = fit.error_rate;
-    int steps = 0;
+    std::copy(fit.individual_error.begin(), fit.individual_error.end(), theta.begin() + (M - 1));
+    const std::vector<double> error0 = fit.individual_error;
+    theta = clamped(theta, M, fixed_error, error0);
+    int steps = 0, cycle = 0;
+    std::vector<unsigned> active;
     double l0 = 0.0, l1 = 0.0, l2 = 0.0;
     // Squared extrapolation: two EM steps give the direction; a step along it is kept only when
     // the EM step from there does not lower the likelihood below that of the plain steps.
     while (steps + 3 <= max_steps) {
-        std::vector<double> t1 = em_update(g, theta, fixed_error, l0);
-        std::vector<double> t2 = em_update(g, t1, fixed_error, l1);
+        // a full step now and then finds the configurations that matter
+        const bool full = cycle++ % 4 == 0;
+        std::vector<double> t1 = em_update(g, theta, fixed_error, l0, active, full);
+        std::vector<double> t2 = em_update(g, t1, fixed_error, l1, active, false);
         steps += 2;
         double rr = 0.0, vv = 0.0;
         std::vector<double> step(theta.size()), curve(theta.size());
@@ -360,14 +441,14 @@ void fit_multipoint(const group_markers& g, multipoint_fit& fit, bool fixed_erro
             std::vector<double> jump(theta.size());
             for (std::size_t k = 0; k < theta.size(); ++k)
                 jump[k] = theta[k] - 2.0 * alpha * step[k] + alpha * alpha * curve[k];
-            jump = clamped(jump, fixed_error, error0);
+            jump = clamped(jump, M, fixed_error, error0);
             double lj = 0.0;
-            std::vector<double> after_jump = em_update(g, jump, fixed_error, lj);
+            std::vector<double> after_jump = em_update(g, jump, fixed_error, lj, active, false);
             ++steps;
             if (lj >= l1) next = after_jump;   // lj is the likelihood at the jump itself
             else {
                 double l_after = 0.0;
-                next = em_update(g, t2, fixed_error, l_after);
+                next = em_update(g, t2, fixed_error, l_after, active, false);
                 ++steps;
             }
         }
@@ -377,11 +458,17 @@ void fit_multipoint(const group_markers& g, multipoint_fit& fit, bool fixed_erro
     }
     // Final E-step at the values kept: likelihood, per-marker errors.
     expectation x;
-    em_update(g, theta, fixed_error, l2, &x);
+    em_update(g, theta, fixed_error, l2, active, true, &x);
     ++steps;
     for (int m = 1; m < M; ++m) fit.r[m] = theta[m - 1];
     fit.r[0] = 0.0;
-    fit.error_rate = theta[M - 1];
+    std::copy(theta.begin() + (M - 1), theta.end(), fit.individual_error.begin());
+    double errors = 0.0, scored = 0.0;
+    for (int i = 0; i < N; ++i) {
+        errors += fit.individual_error[i] * x.individual_scored[i];
+        scored += x.individual_scored[i];
+    }
+    if (!fixed_error && scored > 0) fit.error_rate = errors / scored;
     fit.log10_likelihood = x.log10_likelihood;
     fit.marker_error.assign(static_cast<std::size_t>(M), 0.0);
     for (int m = 0; m < M; ++m) fit.marker_error[m] = x.scored[m] > 0 ? x.errors[m] / x.scored[m] : 0.0;
@@ -394,7 +481,7 @@ void phase_likelihoods(const group_markers& g, const multipoint_fit& fit, int pa
     static const qtl_genotype_tables tables = make_qtl_genotype_tables();
     const configuration_tables& conf = pairing_configurations();
     const int M = g.count, N = g.individual_count;
-    const std::vector<int> dosage = all_state_dosages(g);
+    const marker_inputs in = model_inputs(g);
     // Per marker and candidate: the expected dosage of every state of every configuration.
     std::vector<std::vector<int>> cand_dosage(static_cast<std::size_t>(M));
     for (int m = 0; m < M; ++m) {
@@ -412,7 +499,6 @@ void phase_likelihoods(const group_markers& g, const multipoint_fit& fit, int pa
     std::vector<std::size_t> offset(static_cast<std::size_t>(M) + 1, 0);
     for (int m = 0; m < M; ++m) offset[m + 1] = offset[m] + candidates[m].size();
     std::vector<double> per(static_cast<std::size_t>(N) * offset[M], 0.0);
-    const double right = 1.0 - fit.error_rate, wrong = fit.error_rate / 4.0;
 #pragma omp parallel
     {
         model_work w[C];
@@ -421,12 +507,13 @@ void phase_likelihoods(const group_markers& g, const multipoint_fit& fit, int pa
 #pragma omp for schedule(dynamic, 4)
         for (int i = 0; i < N; ++i) {
             double weight[C];
-            individual_passes(g, dosage, i, fit.r, fit.error_rate, w, weight);
+            individual_passes(g, in, i, fit.r, error_of(fit, i), w, weight);
             for (int m = 0; m < M; ++m) {
                 const int obs = g.score[static_cast<std::size_t>(m) * N + i];
                 double* out = &per[static_cast<std::size_t>(i) * offset[M] + offset[m]];
                 const std::size_t K = candidates[m].size();
-                if (obs == 9) continue;   // a missing score says nothing about the phase
+                if (!counted(in, m, obs)) continue;   // a missing score says nothing about the phase
+                const double right = right_score(in, m, error_of(fit, i)), wrong = wrong_score(in, m, error_of(fit, i));
                 ratio.assign(K, 0.0);
                 for (int c = 0; c < C; ++c) {
                     if (weight[c] < negligible_weight) continue;
@@ -459,7 +546,7 @@ std::vector<double> swap_likelihoods(const group_markers& g, const multipoint_fi
     const int M = g.count, N = g.individual_count;
     std::vector<double> gain(static_cast<std::size_t>(M > 1 ? M - 1 : 0), 0.0);
     if (M < 2) return gain;
-    const std::vector<int> dosage = all_state_dosages(g);
+    const marker_inputs in = model_inputs(g);
     std::vector<double> per(static_cast<std::size_t>(N) * (M - 1), 0.0);
 #pragma omp parallel
     {
@@ -468,7 +555,7 @@ std::vector<double> swap_likelihoods(const group_markers& g, const multipoint_fi
 #pragma omp for schedule(dynamic, 4)
         for (int i = 0; i < N; ++i) {
             double weight[C];
-            individual_passes(g, dosage, i, fit.r, fit.error_rate, w, weight);
+            individual_passes(g, in, i, fit.r, error_of(fit, i), w, weight);
             double* out = &per[static_cast<std::size_t>(i) * (M - 1)];
             for (int m = 0; m + 1 < M; ++m) {
                 double kept = 0.0, swapped = 0.0;
@@ -515,76 +602,95 @@ std::vector<double> swap_likelihoods(const group_markers& g, const multipoint_fi
 }
 
 std::vector<std::vector<double>> insertion_likelihoods(const group_markers& g, const multipoint_fit& fit,
-                                                       const group_markers& extra, double end_cm) {
+                                                       const group_markers& extra, double end_cm,
+                                                       const slot_window* window) {
     const int M = g.count, N = g.individual_count, X = extra.count;
     std::vector<std::vector<double>> gain(static_cast<std::size_t>(X), std::vector<double>(static_cast<std::size_t>(M + 1), 0.0));
     if (M == 0 || X == 0) return gain;
-    const std::vector<int> dosage = all_state_dosages(g);
-    const std::vector<int> extra_dosage = all_state_dosages(extra);
+    const marker_inputs in = model_inputs(g);
+    const marker_inputs extra_in = model_inputs(extra);
+    const std::vector<int>& extra_dosage = extra_in.dosage;
     // each interval split in two halves of equal Haldane length: (1 - 2 r_half)^2 = 1 - 2 r
     std::vector<double> half(static_cast<std::size_t>(M), 0.0);
     for (int m = 1; m < M; ++m) half[m] = 0.5 * (1.0 - std::sqrt(1.0 - 2.0 * fit.r[m]));
     const double r_end = 0.5 * (1.0 - std::exp(-0.02 * end_cm));
     const std::size_t per_individual = static_cast<std::size_t>(X) * (M + 1);
     std::vector<double> per(static_cast<std::size_t>(N) * per_individual, 0.0);
+    // For a marker put in slot j the likelihood is sum_s slot[j][s] e_x(s), with slot[j] the
+    // chance of each state at the new marker joined with everything before and after it (the
+    // transition is symmetric, so both halves of the split interval can be carried to it). slot[j]
+    // does not depend on the marker, and e_x(s) takes two values, right or wrong: each marker and
+    // slot costs one sum over the states where it would be right.
 #pragma omp parallel
     {
         model_work w[C];
         for (model_work& x : w) size_work(x, M);
-        std::vector<double> ex(static_cast<std::size_t>(S));
+        std::vector<double> slot[C];   // (M + 1) x 16 per configuration, in the forward scale
+        std::vector<double> slot_sum[C];
+        for (int c = 0; c < C; ++c) {
+            slot[c].resize(static_cast<std::size_t>(M + 1) * S);
+            slot_sum[c].resize(static_cast<std::size_t>(M + 1));
+        }
         std::vector<double> ratio(static_cast<std::size_t>(M + 1));
 #pragma omp for schedule(dynamic, 4)
         for (int i = 0; i < N; ++i) {
             double weight[C];
-            individual_passes(g, dosage, i, fit.r, fit.error_rate, w, weight);
+            individual_passes(g, in, i, fit.r, error_of(fit, i), w, weight);
+            for (int c = 0; c < C; ++c) {
+                if (weight[c] < negligible_weight) continue;
+                const double* a = w[c].alpha.data();
+                const double* b = w[c].beta.data();
+                const double* e = w[c].emission.data();
+                const double* scale = w[c].scale.data();
+                double* p = slot[c].data();
+                // before the first marker
+                for (int t = 0; t < S; ++t) p[t] = e[t] * b[t];
+                mix(p, r_end);
+                for (int t = 0; t < S; ++t) p[t] /= S * scale[0];
+                // between markers m-1 and m
+                for (int m = 1; m < M; ++m) {
+                    double before[S], after[S];
+                    std::copy(a + static_cast<std::size_t>(m - 1) * S, a + static_cast<std::size_t>(m) * S, before);
+                    mix(before, half[m]);
+                    const double* em = e + static_cast<std::size_t>(m) * S;
+                    const double* bm = b + static_cast<std::size_t>(m) * S;
+                    for (int t = 0; t < S; ++t) after[t] = em[t] * bm[t];
+                    mix(after, half[m]);
+                    double* pm = p + static_cast<std::size_t>(m) * S;
+                    for (int t = 0; t < S; ++t) pm[t] = before[t] * after[t] / scale[m];
+                }
+                // after the last marker
+                double* pl = p + static_cast<std::size_t>(M) * S;
+                std::copy(a + static_cast<std::size_t>(M - 1) * S, a + static_cast<std::size_t>(M) * S, pl);
+                mix(pl, r_end);
+                for (int m = 0; m <= M; ++m) {
+                    double sum = 0.0;
+                    for (int t = 0; t < S; ++t) sum += p[static_cast<std::size_t>(m) * S + t];
+                    slot_sum[c][m] = sum;
+                }
+            }
             for (int x = 0; x < X; ++x) {
                 const int obs = extra.score[static_cast<std::size_t>(x) * N + i];
                 double* out = &per[static_cast<std::size_t>(i) * per_individual + static_cast<std::size_t>(x) * (M + 1)];
-                if (obs == 9) continue;   // a missing score fits every slot alike
+                if (!counted(extra_in, x, obs)) continue;   // a missing score fits every slot alike
                 std::fill(ratio.begin(), ratio.end(), 0.0);
-                const double right = 1.0 - fit.error_rate, wrong = fit.error_rate / 4.0;
+                const double right = right_score(extra_in, x, error_of(fit, i)),
+                             wrong = wrong_score(extra_in, x, error_of(fit, i));
+                const int lo = window ? window->first[x] : 0, hi = window ? window->last[x] : M;
                 for (int c = 0; c < C; ++c) {
                     if (weight[c] < negligible_weight) continue;
                     const int* d = &extra_dosage[(static_cast<std::size_t>(x) * C + c) * S];
-                    double e_x[S];
-                    for (int s = 0; s < S; ++s) e_x[s] = obs == d[s] ? right : wrong;
-                    const double* a = w[c].alpha.data();
-                    const double* b = w[c].beta.data();
-                    const double* e = w[c].emission.data();
-                    const double* scale = w[c].scale.data();
-                    // before the first marker
-                    {
-                        double u[S];
-                        for (int s = 0; s < S; ++s) u[s] = e[s] * b[s];
-                        mix(u, r_end);
-                        double v = 0.0;
-                        for (int s = 0; s < S; ++s) v += e_x[s] * u[s] / S;
-                        ratio[0] += weight[c] * v / scale[0];
-                    }
-                    // between markers m-1 and m
-                    for (int m = 1; m < M; ++m) {
-                        double f[S];
-                        std::copy(a + static_cast<std::size_t>(m - 1) * S, a + static_cast<std::size_t>(m) * S, f);
-                        mix(f, half[m]);
-                        for (int s = 0; s < S; ++s) f[s] *= e_x[s];
-                        mix(f, half[m]);
-                        const double* em = e + static_cast<std::size_t>(m) * S;
-                        const double* bm = b + static_cast<std::size_t>(m) * S;
-                        double v = 0.0;
-                        for (int s = 0; s < S; ++s) v += f[s] * em[s] * bm[s];
-                        ratio[m] += weight[c] * v / scale[m];
-                    }
-                    // after the last marker
-                    {
-                        double f[S];
-                        std::copy(a + static_cast<std::size_t>(M - 1) * S, a + static_cast<std::size_t>(M) * S, f);
-                        mix(f, r_end);
-                        double v = 0.0;
-                        for (int s = 0; s < S; ++s) v += f[s] * e_x[s];
-                        ratio[M] += weight[c] * v;
+                    bool is_right[S];
+                    for (int t = 0; t < S; ++t) is_right[t] = d[t] == obs;
+                    const double* p = slot[c].data();
+                    for (int m = lo; m <= hi; ++m) {
+                        const double* pm = p + static_cast<std::size_t>(m) * S;
+                        double at_right = 0.0;
+                        for (int t = 0; t < S; ++t) at_right += is_right[t] ? pm[t] : 0.0;
+                        ratio[m] += weight[c] * (wrong * slot_sum[c][m] + (right - wrong) * at_right);
                     }
                 }
-                for (int j = 0; j <= M; ++j) out[j] = std::log10(ratio[j]);
+                for (int j = lo; j <= hi; ++j) out[j] = std::log10(ratio[j]);
             }
         }
     }
@@ -592,5 +698,9 @@ std::vector<std::vector<double>> insertion_likelihoods(const group_markers& g, c
         for (int x = 0; x < X; ++x)
             for (int j = 0; j <= M; ++j)
                 gain[x][j] += per[static_cast<std::size_t>(i) * per_individual + static_cast<std::size_t>(x) * (M + 1) + j];
+    if (window)
+        for (int x = 0; x < X; ++x)
+            for (int j = 0; j <= M; ++j)
+                if (j < window->first[x] || j > window->last[x]) gain[x][j] = -std::numeric_limits<double>::infinity();
     return gain;
 }

@@ -95,8 +95,8 @@ TEST(MultipointModel, ErrorRateAndTheWrongPhaseAndOrder) {
     for (int k = 0; k < 2; ++k) {
         group_markers h = g;
         for (int i = 0; i < 100; ++i) std::swap(h.score[100 * k + i], h.score[100 * (k + 1) + i]);
-        const double whole = expectation_step(h, fit.r, fit.error_rate).log10_likelihood -
-                             expectation_step(g, fit.r, fit.error_rate).log10_likelihood;
+        const double whole = expectation_step(h, fit.r, fit.individual_error).log10_likelihood -
+                             expectation_step(g, fit.r, fit.individual_error).log10_likelihood;
         EXPECT_NEAR(swap[k], whole, 1e-9) << k;
     }
 }
@@ -118,7 +118,9 @@ TEST(MultipointModel, InsertionAgainstTheWholeLikelihood) {
     extra.count = 1;
     extra.phase = {g.phase[2]};
     extra.score.assign(g.score.begin() + 80, g.score.begin() + 120);
-    multipoint_fit fit{{0.0, 0.1, 0.17}, 0.03, 0.0, {}, 0};
+    multipoint_fit fit;
+    fit.r = {0.0, 0.1, 0.17};
+    fit.error_rate = 0.03;
     const std::vector<std::vector<double>> gain = insertion_likelihoods(rest, fit, extra, 2.0);
     const double without = expectation_step(rest, fit.r, fit.error_rate).log10_likelihood;
     const double half = 0.5 * (1.0 - std::sqrt(1.0 - 2.0 * 0.17)), end = 0.5 * (1.0 - std::exp(-0.04));
@@ -140,6 +142,51 @@ TEST(MultipointModel, InsertionAgainstTheWholeLikelihood) {
         const double whole = expectation_step(h, c.r, fit.error_rate).log10_likelihood - without;
         EXPECT_NEAR(gain[0][c.slot], whole, 1e-9) << c.slot;
     }
+}
+
+TEST(MultipointModel, WrongScoresGoToTheScoresTheParentsCanGive) {
+    // Two simplex markers (classes 0 and 1 only): a wrong score is the other class, with
+    // probability e. True classes (0,0), (1,1) have (1 - r)/2 each, (0,1), (1,0) r/2 each, and an
+    // observed pair sums over them.
+    const double r = 0.2, e = 0.05;
+    const group_markers g = simplex_pair(30, 30, 8, 12);
+    auto f = [&](int a, int x) { return a == x ? 1.0 - e : e; };
+    auto p = [&](int a, int b) {
+        double v = 0.0;
+        for (int x = 0; x < 2; ++x)
+            for (int y = 0; y < 2; ++y) v += (x == y ? (1.0 - r) / 2 : r / 2) * f(a, x) * f(b, y);
+        return v;
+    };
+    const double expected = 30 * std::log10(p(0, 0)) + 30 * std::log10(p(1, 1)) + 8 * std::log10(p(0, 1)) +
+                            12 * std::log10(p(1, 0));
+    EXPECT_NEAR(expectation_step(g, {0.0, r}, e).log10_likelihood, expected, 1e-9);
+    // a score the parents cannot give (3 from simplex x nulliplex) counts as missing
+    group_markers impossible = g, missing = g;
+    impossible.score[5] = 3;
+    missing.score[5] = 9;
+    EXPECT_NEAR(expectation_step(impossible, {0.0, r}, e).log10_likelihood,
+                expectation_step(missing, {0.0, r}, e).log10_likelihood, 1e-12);
+}
+
+TEST(MultipointModel, ABadlyScoredIndividualHasItsOwnErrorRate) {
+    // 20 markers simplex on homologue 1 with no recombinant; individual 0 has every second score
+    // wrong. Its 10 wrong scores in 20, and none elsewhere, give the family 10 / 2000 = 0.005;
+    // each rate is drawn towards it by 50 scores: (10 + 50 x 0.005) / 70 for individual 0,
+    // 0.25 / 70 for the others. The wrong scores are errors, not crossovers.
+    group_markers g;
+    g.count = 20;
+    g.individual_count = 100;
+    g.phase.assign(20, {2, 1, 1, 1, 1, 1, 1, 1});
+    g.score.resize(2000);
+    for (int m = 0; m < 20; ++m)
+        for (int i = 0; i < 100; ++i) g.score[m * 100 + i] = static_cast<std::uint8_t>(i % 2 ^ (i == 0 && m % 2));
+    multipoint_fit fit;
+    fit.r.assign(20, 0.01);
+    fit_multipoint(g, fit, false, 400);
+    EXPECT_NEAR(fit.individual_error[0], 10.25 / 70, 2e-3);
+    EXPECT_NEAR(fit.individual_error[1], 0.25 / 70, 5e-4);
+    EXPECT_NEAR(fit.error_rate, 0.005, 5e-4);
+    for (int m = 1; m < 20; ++m) EXPECT_LT(fit.r[m], 1e-3) << m;
 }
 
 }  // namespace
