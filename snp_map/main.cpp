@@ -135,22 +135,16 @@ int main(int argc, char** argv) {
     for (std::size_t k = 0; k < maps.size(); ++k) {
         if (adopted[k].empty()) continue;
         const auto start = std::chrono::steady_clock::now();
-        std::vector<int> joined = members[k];
-        joined.insert(joined.end(), adopted[k].begin(), adopted[k].end());
-        std::sort(joined.begin(), joined.end());
-        group_map again = map_group(data, static_cast<int>(k) + 1, joined, settings);
-        if (!again.mapped) continue;
-        std::set<int> placed;
-        for (const mapped_marker& m : again.markers) placed.insert(m.file_number);
+        const std::vector<int> joined = adopt_markers(data, maps[k], adopted[k]);
+        if (joined.empty()) continue;
+        const std::set<int> placed(joined.begin(), joined.end());
         for (group_map& other : maps) {
             if (&other == &maps[k]) continue;
             std::erase_if(other.left_out, [&](const left_out_marker& m) { return placed.count(m.file_number) > 0; });
         }
-        again.member_count = maps[k].member_count;
-        maps[k] = std::move(again);
         char b[200];
         std::snprintf(b, sizeof b, "Group %zu: %zu marker(s) from other groups joined it; %zu markers mapped, %.2f cM, %.1f s",
-                      k + 1, adopted[k].size(), maps[k].markers.size(), map_length(maps[k]), seconds_since(start));
+                      k + 1, joined.size(), maps[k].markers.size(), map_length(maps[k]), seconds_since(start));
         say_line(b);
     }
 

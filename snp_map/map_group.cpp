@@ -309,19 +309,17 @@ void reinsert_every_marker(const marker_scores& data, const std::vector<int>& re
 // Markers too weakly linked to take part in the ordering are offered every slot of the finished
 // map in every phase; one whose best place is at least min_lod (log10) more likely than no linkage
 // at all goes there. Returns the markers placed.
-std::vector<int> place_weak_markers(const marker_scores& data, const std::vector<int>& reps, const pair_table& table,
-                                    const kept_markers& kept, const std::vector<int>& weak, std::vector<int>& order,
-                                    std::vector<homologue_codes>* phase, group_markers& g, multipoint_fit& fit,
-                                    double min_lod) {
+std::vector<int> place_weak_markers(const marker_scores& data, const std::vector<int>& reps, const std::vector<int>& weak,
+                                    std::vector<int>& order, std::vector<homologue_codes>* phase, group_markers& g,
+                                    multipoint_fit& fit, double min_lod) {
     std::vector<int> placed;
     if (weak.empty() || g.count < 2) return placed;
-    (void)table;
     // every phase of every weak marker, as markers of their own
     std::vector<int> of_marker, extra_order;
     std::vector<homologue_codes> extra_phase[2];
     for (std::size_t w = 0; w < weak.size(); ++w) {
-        const std::vector<homologue_codes> c1 = phase_candidates(kept.p1_dosage[weak[w]]);
-        const std::vector<homologue_codes> c2 = phase_candidates(kept.p2_dosage[weak[w]]);
+        const std::vector<homologue_codes> c1 = phase_candidates(data.p1_dosage[reps[weak[w]]]);
+        const std::vector<homologue_codes> c2 = phase_candidates(data.p2_dosage[reps[weak[w]]]);
         for (const homologue_codes& a : c1)
             for (const homologue_codes& b : c2) {
                 of_marker.push_back(static_cast<int>(w));
@@ -332,7 +330,10 @@ std::vector<int> place_weak_markers(const marker_scores& data, const std::vector
     }
     const group_markers extra = model_markers(data, reps, extra_order, extra_phase[0], extra_phase[1]);
     const std::vector<std::vector<double>> near = insertion_likelihoods(g, fit, extra, 1.0);
-    const std::vector<std::vector<double>> unlinked = insertion_likelihoods(g, fit, extra, 1000.0);
+    slot_window first_slot;   // unlinked: the likelihood does not depend on the slot
+    first_slot.first.assign(static_cast<std::size_t>(extra.count), 0);
+    first_slot.last.assign(static_cast<std::size_t>(extra.count), 0);
+    const std::vector<std::vector<double>> unlinked = insertion_likelihoods(g, fit, extra, 1000.0, &first_slot);
     const int M = g.count;
     std::vector<int> best_x(weak.size(), -1), best_slot(weak.size(), 0);
     std::vector<double> best_gain(weak.size(), -1e300), baseline(weak.size(), 0.0);
@@ -415,9 +416,9 @@ void keep_only(const marker_scores& data, const std::vector<int>& reps, const st
 }
 
 // Markers that no linkage ties to the bulk of the map: where intervals wider than 60 cM (and ten
-// times the median interval) cut the map into pieces, all but the piece with the most markers;
-// then, at either end of that piece, a few markers (at most 3, or 2% of the map) cut off by an
-// interval wider than 30 cM. Indices, increasing.
+// times the median interval) cut the map into pieces, the small pieces (at most a tenth of the
+// map, never the largest); then, at either end of what is left, a few markers (at most 3, or 2% of
+// the map) cut off by an interval wider than 30 cM. Indices, increasing.
 std::vector<int> loose_ends(const multipoint_fit& fit) {
     const int M = static_cast<int>(fit.r.size());
     std::vector<int> loose;
@@ -427,28 +428,78 @@ std::vector<int> loose_ends(const multipoint_fit& fit) {
     std::vector<double> sorted(cm.begin() + 1, cm.end());
     std::sort(sorted.begin(), sorted.end());
     const double median = sorted[sorted.size() / 2];
-    // the largest piece between unbridged intervals
-    int first = 0, last = M - 1;
+    std::vector<char> out(static_cast<std::size_t>(M), 0);
+    // pieces between unbridged intervals: [start, end)
+    std::vector<std::pair<int, int>> pieces;
     for (int from = 0; from < M;) {
-        int to = from;
-        while (to + 1 < M && !(cm[to + 1] > std::max(60.0, 10.0 * median))) ++to;
-        if (to - from > last - first || from == 0) {
-            first = from;
-            last = to;
-        }
-        from = to + 1;
+        int to = from + 1;
+        while (to < M && !(cm[to] > std::max(60.0, 10.0 * median))) ++to;
+        pieces.push_back({from, to});
+        from = to;
     }
-    // loose ends of it
+    std::size_t largest = 0;
+    for (std::size_t p = 1; p < pieces.size(); ++p)
+        if (pieces[p].second - pieces[p].first > pieces[largest].second - pieces[largest].first) largest = p;
+    for (std::size_t p = 0; p < pieces.size(); ++p)
+        if (p != largest && pieces[p].second - pieces[p].first <= std::max(3, M / 10))
+            for (int k = pieces[p].first; k < pieces[p].second; ++k) out[k] = 1;
+    // loose ends of what is left
+    std::vector<int> kept;
+    for (int k = 0; k < M; ++k)
+        if (!out[k]) kept.push_back(k);
     const double wide = std::max(30.0, 10.0 * median);
-    const int few = std::max(3, M / 50);
-    const int piece_first = first, piece_last = last;
-    for (int k = piece_first + 1; k <= piece_first + few && k < piece_last; ++k)
-        if (cm[k] > wide) first = k;
-    for (int k = piece_last; k >= piece_last - few + 1 && k > first + 1; --k)
-        if (cm[k] > wide) last = k - 1;
-    for (int k = 0; k < first; ++k) loose.push_back(k);
-    for (int k = last + 1; k < M; ++k) loose.push_back(k);
+    const int few = std::max(3, M / 50), K = static_cast<int>(kept.size());
+    std::vector<double> gap(static_cast<std::size_t>(K), 0.0);   // cM between kept marker j-1 and j
+    for (int j = 1; j < K; ++j)
+        for (int k = kept[j - 1] + 1; k <= kept[j]; ++k) gap[j] += cm[k];
+    int first = 0, last = K - 1;
+    for (int j = 1; j <= few && j < K; ++j)
+        if (gap[j] > wide) first = j;
+    for (int j = K - 1; j >= K - few && j > first + 1; --j)
+        if (gap[j] > wide) last = j - 1;
+    for (int j = 0; j < K; ++j)
+        if (j < first || j > last) out[kept[j]] = 1;
+    for (int k = 0; k < M; ++k)
+        if (out[k]) loose.push_back(k);
     return loose;
+}
+
+
+// The finished map's markers with canonical homologue numbers and positions, each followed by
+// the markers whose scores repeat its own (copies[k] for marker k).
+std::vector<mapped_marker> list_markers(const std::vector<int>& file_number, std::vector<homologue_codes>* phase,
+                                        const std::vector<double>* lod, const multipoint_fit& fit,
+                                        const std::vector<std::vector<int>>& copies) {
+    canonical_homologues(phase[0]);
+    canonical_homologues(phase[1]);
+    std::vector<mapped_marker> list;
+    double at = 0.0;
+    for (std::size_t k = 0; k < file_number.size(); ++k) {
+        if (k > 0) at += haldane_cm(fit.r[k]);
+        mapped_marker mk;
+        mk.file_number = file_number[k];
+        mk.position = at;
+        mk.p1 = phase[0][k];
+        mk.p2 = phase[1][k];
+        mk.phase_lod[0] = lod[0][k];
+        mk.phase_lod[1] = lod[1][k];
+        mk.error_rate = fit.marker_error[k];
+        list.push_back(mk);
+        for (int c : copies[k]) {
+            mapped_marker copy = mk;
+            copy.file_number = c;
+            copy.same_as = mk.file_number;
+            list.push_back(copy);
+        }
+    }
+    return list;
+}
+
+// A fit that went wrong numerically never reaches a file.
+bool finite_fit(const multipoint_fit& fit) {
+    bool finite = std::isfinite(fit.log10_likelihood) && std::isfinite(fit.error_rate);
+    for (std::size_t k = 1; k < fit.r.size(); ++k) finite = finite && std::isfinite(fit.r[k]);
+    return finite;
 }
 
 }  // namespace
@@ -564,7 +615,7 @@ group_map map_group(const marker_scores& data, int group, const std::vector<int>
     std::vector<int> weak;
     for (int v : ord.unlinked)
         if (status_of[reps[v]] == status_unlinked) weak.push_back(v);
-    const std::vector<int> placed = place_weak_markers(data, reps, table, kept, weak, order, phase, g, fit, min_placement_lod);
+    const std::vector<int> placed = place_weak_markers(data, reps, weak, order, phase, g, fit, min_placement_lod);
     if (!placed.empty()) {
         for (int v : placed) status_of[reps[v]] = status_mapped;
         polish(data, reps, order, phase, lod, g, fit);
@@ -574,47 +625,30 @@ group_map map_group(const marker_scores& data, int group, const std::vector<int>
     }
 
     // a fit that went wrong numerically never reaches a file: the group is reported unmapped
-    bool finite = std::isfinite(fit.log10_likelihood) && std::isfinite(fit.error_rate);
-    for (int k = 1; k < g.count; ++k) finite = finite && std::isfinite(fit.r[k]);
-    if (!finite) return give_up(status_no_information);
+    if (!finite_fit(fit)) return give_up(status_no_information);
 
     // canonical homologue numbers, positions, and the copies placed with their markers
-    canonical_homologues(phase[0]);
-    canonical_homologues(phase[1]);
-    double at = 0.0;
-    std::vector<int> rep_slot(static_cast<std::size_t>(data.marker_count), -1);
+    std::vector<int> file_number;
+    std::vector<std::vector<int>> copies(static_cast<std::size_t>(g.count));
     for (int k = 0; k < g.count; ++k) {
-        if (k > 0) at += haldane_cm(fit.r[k]);
-        mapped_marker mk;
-        mk.file_number = reps[order[k]];
-        mk.position = at;
-        mk.p1 = phase[0][k];
-        mk.p2 = phase[1][k];
-        mk.phase_lod[0] = lod[0][k];
-        mk.phase_lod[1] = lod[1][k];
-        mk.error_rate = fit.marker_error[k];
-        rep_slot[mk.file_number] = static_cast<int>(result.markers.size());
-        result.markers.push_back(mk);
+        file_number.push_back(reps[order[k]]);
         for (std::size_t j = 0; j < members.size(); ++j)
-            if (screen.same_as[j] == mk.file_number) {
-                mapped_marker copy = mk;
-                copy.file_number = members[j];
-                copy.same_as = mk.file_number;
-                result.markers.push_back(copy);
+            if (screen.same_as[j] == file_number[k]) {
+                copies[k].push_back(members[j]);
                 status_of[members[j]] = status_mapped;
             }
     }
+    result.markers = list_markers(file_number, phase, lod, fit, copies);
     for (std::size_t k = 0; k < members.size(); ++k) {
         const int m = members[k];
         if (screen.status[k] == status_identical && status_of[m] != status_mapped)
             result.left_out.push_back({m, status_identical, screen.same_as[k]});
-        else if (screen.status[k] != status_identical && (status_of[m] != status_mapped || rep_slot[m] < 0) &&
-                 status_of[m] != status_mapped)
+        else if (screen.status[k] != status_identical && status_of[m] != status_mapped)
             result.left_out.push_back({m, status_of[m], -1});
     }
     result.log10_likelihood = fit.log10_likelihood;
     result.model = g;
-    for (int k = 0; k < g.count; ++k) result.model_markers.push_back(reps[order[k]]);
+    result.model_markers = file_number;
     result.fit = fit;
     result.error_rate = fit.error_rate;
     result.em_steps = fit.iterations;
@@ -625,24 +659,78 @@ group_map map_group(const marker_scores& data, int group, const std::vector<int>
 std::vector<double> linkage_to_map(const marker_scores& data, const group_map& g, const std::vector<int>& candidates) {
     std::vector<double> lod(candidates.size(), -std::numeric_limits<double>::infinity());
     if (!g.mapped || g.model.count < 2 || candidates.empty()) return lod;
-    std::vector<int> of_candidate, index;
-    std::vector<homologue_codes> ph[2];
-    for (std::size_t c = 0; c < candidates.size(); ++c) {
-        const int m = candidates[c];
-        for (const homologue_codes& a : phase_candidates(data.p1_dosage[m]))
-            for (const homologue_codes& b : phase_candidates(data.p2_dosage[m])) {
-                of_candidate.push_back(static_cast<int>(c));
-                index.push_back(static_cast<int>(c));
-                ph[0].push_back(a);
-                ph[1].push_back(b);
-            }
-    }
-    const group_markers extra = model_markers(data, candidates, index, ph[0], ph[1]);
-    const std::vector<std::vector<double>> near = insertion_likelihoods(g.model, g.fit, extra, 1.0);
-    const std::vector<std::vector<double>> unlinked = insertion_likelihoods(g.model, g.fit, extra, 1000.0);
-    for (int x = 0; x < extra.count; ++x) {
-        const double best = *std::max_element(near[x].begin(), near[x].end());
-        lod[of_candidate[x]] = std::max(lod[of_candidate[x]], best - unlinked[x][0]);
+    // every phase of every candidate is a marker of its own; a few thousand at a time, so that
+    // the table of slots stays small however many candidates there are
+    constexpr std::size_t rows_at_once = 4096;
+    std::size_t next = 0;
+    while (next < candidates.size()) {
+        std::vector<int> of_candidate, index;
+        std::vector<homologue_codes> ph[2];
+        for (; next < candidates.size() && of_candidate.size() < rows_at_once; ++next) {
+            const int m = candidates[next];
+            for (const homologue_codes& a : phase_candidates(data.p1_dosage[m]))
+                for (const homologue_codes& b : phase_candidates(data.p2_dosage[m])) {
+                    of_candidate.push_back(static_cast<int>(next));
+                    index.push_back(static_cast<int>(next));
+                    ph[0].push_back(a);
+                    ph[1].push_back(b);
+                }
+        }
+        const group_markers extra = model_markers(data, candidates, index, ph[0], ph[1]);
+        const std::vector<std::vector<double>> near = insertion_likelihoods(g.model, g.fit, extra, 1.0);
+        slot_window first_slot;   // unlinked: the likelihood does not depend on the slot
+        first_slot.first.assign(static_cast<std::size_t>(extra.count), 0);
+        first_slot.last.assign(static_cast<std::size_t>(extra.count), 0);
+        const std::vector<std::vector<double>> unlinked = insertion_likelihoods(g.model, g.fit, extra, 1000.0, &first_slot);
+        for (int x = 0; x < extra.count; ++x) {
+            const double best = *std::max_element(near[x].begin(), near[x].end());
+            lod[of_candidate[x]] = std::max(lod[of_candidate[x]], best - unlinked[x][0]);
+        }
     }
     return lod;
+}
+
+std::vector<int> adopt_markers(const marker_scores& data, group_map& map, const std::vector<int>& candidates) {
+    if (!map.mapped || candidates.empty() || map.model.count < 2) return {};
+    // the map's markers and then the candidates, as representatives; the map keeps its order
+    std::vector<int> reps = map.model_markers;
+    reps.insert(reps.end(), candidates.begin(), candidates.end());
+    const int M = map.model.count;
+    std::vector<int> order(static_cast<std::size_t>(M)), weak;
+    for (int k = 0; k < M; ++k) order[k] = k;
+    for (std::size_t c = 0; c < candidates.size(); ++c) weak.push_back(M + static_cast<int>(c));
+    std::vector<homologue_codes> phase[2];
+    for (int k = 0; k < M; ++k)
+        for (int p = 0; p < 2; ++p) {
+            homologue_codes h;
+            for (int j = 0; j < 4; ++j) h[j] = map.model.phase[k][4 * p + j];
+            phase[p].push_back(h);
+        }
+    group_markers g = map.model;
+    multipoint_fit fit = map.fit;
+    const std::vector<int> placed = place_weak_markers(data, reps, weak, order, phase, g, fit, min_placement_lod);
+    if (placed.empty()) return {};
+    std::vector<double> lod[2];
+    polish(data, reps, order, phase, lod, g, fit);
+    fit_multipoint(g, fit);
+    for (int p = 0; p < 2; ++p) check_phases(g, fit, p, phase[p], lod[p], 1e9);
+    if (!finite_fit(fit)) return {};
+    // the copies stay with their markers
+    std::vector<int> file_number;
+    std::vector<std::vector<int>> copies(static_cast<std::size_t>(g.count));
+    for (int k = 0; k < g.count; ++k) {
+        file_number.push_back(reps[order[k]]);
+        for (const mapped_marker& m : map.markers)
+            if (m.same_as == file_number[k]) copies[k].push_back(m.file_number);
+    }
+    map.markers = list_markers(file_number, phase, lod, fit, copies);
+    map.model = g;
+    map.model_markers = file_number;
+    map.fit = fit;
+    map.log10_likelihood = fit.log10_likelihood;
+    map.error_rate = fit.error_rate;
+    map.em_steps = fit.iterations;
+    std::vector<int> joined;
+    for (int v : placed) joined.push_back(reps[v]);
+    return joined;
 }

@@ -54,6 +54,10 @@ inline constexpr double min_placement_lod = 6.0;
 // finished map against no linkage to it.
 std::vector<double> linkage_to_map(const marker_scores& data, const group_map& g, const std::vector<int>& candidates);
 
+// Markers of other groups (file numbers) that the finished map holds well join it, each in its
+// best slot and phase; the map is polished and fitted again. Returns the markers placed.
+std::vector<int> adopt_markers(const marker_scores& data, group_map& map, const std::vector<int>& candidates);
+
 // Length and largest gap of a map.
 double map_length(const group_map& g);
 double largest_gap(const group_map& g);

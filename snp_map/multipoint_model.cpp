@@ -614,35 +614,37 @@ std::vector<std::vector<double>> insertion_likelihoods(const group_markers& g, c
     std::vector<double> half(static_cast<std::size_t>(M), 0.0);
     for (int m = 1; m < M; ++m) half[m] = 0.5 * (1.0 - std::sqrt(1.0 - 2.0 * fit.r[m]));
     const double r_end = 0.5 * (1.0 - std::exp(-0.02 * end_cm));
-    const std::size_t per_individual = static_cast<std::size_t>(X) * (M + 1);
-    std::vector<double> per(static_cast<std::size_t>(N) * per_individual, 0.0);
     // For a marker put in slot j the likelihood is sum_s slot[j][s] e_x(s), with slot[j] the
     // chance of each state at the new marker joined with everything before and after it (the
     // transition is symmetric, so both halves of the split interval can be carried to it). slot[j]
     // does not depend on the marker, and e_x(s) takes two values, right or wrong: each marker and
-    // slot costs one sum over the states where it would be right.
+    // slot costs one sum over the states where it would be right. First the slots of every
+    // individual's configurations that matter, then the markers, each summed over the individuals
+    // in order (so that the sums do not depend on the number of threads).
+    constexpr int W = S + 1;   // a slot's 16 values and their sum
+    std::vector<std::vector<int>> config_of(static_cast<std::size_t>(N));
+    std::vector<std::vector<double>> weight_of(static_cast<std::size_t>(N));
+    std::vector<std::vector<double>> slots_of(static_cast<std::size_t>(N));   // per configuration kept: (M + 1) x W
 #pragma omp parallel
     {
         model_work w[C];
         for (model_work& x : w) size_work(x, M);
-        std::vector<double> slot[C];   // (M + 1) x 16 per configuration, in the forward scale
-        std::vector<double> slot_sum[C];
-        for (int c = 0; c < C; ++c) {
-            slot[c].resize(static_cast<std::size_t>(M + 1) * S);
-            slot_sum[c].resize(static_cast<std::size_t>(M + 1));
-        }
-        std::vector<double> ratio(static_cast<std::size_t>(M + 1));
 #pragma omp for schedule(dynamic, 4)
         for (int i = 0; i < N; ++i) {
             double weight[C];
             individual_passes(g, in, i, fit.r, error_of(fit, i), w, weight);
             for (int c = 0; c < C; ++c) {
                 if (weight[c] < negligible_weight) continue;
+                config_of[i].push_back(c);
+                weight_of[i].push_back(weight[c]);
+                std::vector<double>& all = slots_of[i];
+                const std::size_t base = all.size();
+                all.resize(base + static_cast<std::size_t>(M + 1) * W);
+                double* p = all.data() + base;
                 const double* a = w[c].alpha.data();
                 const double* b = w[c].beta.data();
                 const double* e = w[c].emission.data();
                 const double* scale = w[c].scale.data();
-                double* p = slot[c].data();
                 // before the first marker
                 for (int t = 0; t < S; ++t) p[t] = e[t] * b[t];
                 mix(p, r_end);
@@ -656,48 +658,49 @@ std::vector<std::vector<double>> insertion_likelihoods(const group_markers& g, c
                     const double* bm = b + static_cast<std::size_t>(m) * S;
                     for (int t = 0; t < S; ++t) after[t] = em[t] * bm[t];
                     mix(after, half[m]);
-                    double* pm = p + static_cast<std::size_t>(m) * S;
+                    double* pm = p + static_cast<std::size_t>(m) * W;
                     for (int t = 0; t < S; ++t) pm[t] = before[t] * after[t] / scale[m];
                 }
                 // after the last marker
-                double* pl = p + static_cast<std::size_t>(M) * S;
+                double* pl = p + static_cast<std::size_t>(M) * W;
                 std::copy(a + static_cast<std::size_t>(M - 1) * S, a + static_cast<std::size_t>(M) * S, pl);
                 mix(pl, r_end);
                 for (int m = 0; m <= M; ++m) {
+                    double* pm = p + static_cast<std::size_t>(m) * W;
                     double sum = 0.0;
-                    for (int t = 0; t < S; ++t) sum += p[static_cast<std::size_t>(m) * S + t];
-                    slot_sum[c][m] = sum;
+                    for (int t = 0; t < S; ++t) sum += pm[t];
+                    pm[S] = sum;
                 }
             }
-            for (int x = 0; x < X; ++x) {
+        }
+        std::vector<double> ratio(static_cast<std::size_t>(M + 1));
+#pragma omp for schedule(dynamic, 8)
+        for (int x = 0; x < X; ++x) {
+            const int lo = window ? window->first[x] : 0, hi = window ? window->last[x] : M;
+            for (int i = 0; i < N; ++i) {
                 const int obs = extra.score[static_cast<std::size_t>(x) * N + i];
-                double* out = &per[static_cast<std::size_t>(i) * per_individual + static_cast<std::size_t>(x) * (M + 1)];
                 if (!counted(extra_in, x, obs)) continue;   // a missing score fits every slot alike
-                std::fill(ratio.begin(), ratio.end(), 0.0);
+                std::fill(ratio.begin() + lo, ratio.begin() + hi + 1, 0.0);
                 const double right = right_score(extra_in, x, error_of(fit, i)),
                              wrong = wrong_score(extra_in, x, error_of(fit, i));
-                const int lo = window ? window->first[x] : 0, hi = window ? window->last[x] : M;
-                for (int c = 0; c < C; ++c) {
-                    if (weight[c] < negligible_weight) continue;
+                for (std::size_t k = 0; k < config_of[i].size(); ++k) {
+                    const int c = config_of[i][k];
                     const int* d = &extra_dosage[(static_cast<std::size_t>(x) * C + c) * S];
                     bool is_right[S];
                     for (int t = 0; t < S; ++t) is_right[t] = d[t] == obs;
-                    const double* p = slot[c].data();
+                    const double* p = slots_of[i].data() + k * static_cast<std::size_t>(M + 1) * W;
+                    const double wk = weight_of[i][k];
                     for (int m = lo; m <= hi; ++m) {
-                        const double* pm = p + static_cast<std::size_t>(m) * S;
+                        const double* pm = p + static_cast<std::size_t>(m) * W;
                         double at_right = 0.0;
                         for (int t = 0; t < S; ++t) at_right += is_right[t] ? pm[t] : 0.0;
-                        ratio[m] += weight[c] * (wrong * slot_sum[c][m] + (right - wrong) * at_right);
+                        ratio[m] += wk * (wrong * pm[S] + (right - wrong) * at_right);
                     }
                 }
-                for (int j = lo; j <= hi; ++j) out[j] = std::log10(ratio[j]);
+                for (int j = lo; j <= hi; ++j) gain[x][j] += std::log10(ratio[j]);
             }
         }
     }
-    for (int i = 0; i < N; ++i)
-        for (int x = 0; x < X; ++x)
-            for (int j = 0; j <= M; ++j)
-                gain[x][j] += per[static_cast<std::size_t>(i) * per_individual + static_cast<std::size_t>(x) * (M + 1) + j];
     if (window)
         for (int x = 0; x < X; ++x)
             for (int j = 0; j <= M; ++j)
