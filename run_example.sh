@@ -38,8 +38,6 @@ rm -rf "$out"
 mkdir -p "$out"
 cp examples/example.SNPloc examples/example.loc "$out"/
 cp examples/example.loc "$out"/example_seg.loc
-cp examples/example_chr1.SNPloc "$out"/chr1.SNPloc
-cp examples/example_chr1.map "$out"/chr1.map
 cp examples/example.qua "$out"/traits.qua
 trait_count=$(head -n 1 examples/example.qua | tr -d '\r ')
 
@@ -98,6 +96,49 @@ run_map_step() {
     fi
 }
 run_map_step
+
+# The QTL half runs on snp_map's map of chromosome 1: the group that holds most of its markers
+# (the simulator names them c1_...), copied to chr1.map and chr1.SNPloc.
+chr1_map=""
+if [[ ${status[snp_map]:-} = ok ]]; then
+    most=0
+    for map in "$out"/example_LG*.map; do
+        [[ -f $map ]] || continue
+        n=$(tr -d '\r' <"$map" | awk 'NR > 1 && substr($0, 1, 3) == "c1_"' | wc -l)
+        if ((n > most)); then most=$n; chr1_map=$(basename "$map" .map); fi
+    done
+fi
+if [[ -n $chr1_map ]]; then
+    cp "$out/$chr1_map.map" "$out"/chr1.map
+    cp "$out/$chr1_map.SNPloc" "$out"/chr1.SNPloc
+else
+    echo "  (snp_map made no map of chromosome 1: the QTL steps use the simulated map)"
+    cp examples/example_chr1.SNPloc "$out"/chr1.SNPloc
+    cp examples/example_chr1.map "$out"/chr1.map
+fi
+
+# The simulated QTL sits on P1's homologue 2 and P2's homologue 7; snp_map numbers each parent's
+# homologues its own way, so find the numbers of those two in chr1.map: the renumbering of each
+# parent's homologues that agrees with the simulated phases at the most markers.
+read -r qtl_h1 qtl_h2 < <(tr -d '\r' <"$out"/chr1.map | awk -v truth=examples/example_truth_markers.tsv '
+    BEGIN { while ((getline line < truth) > 0) { split(line, f, "\t"); p1[f[1]] = f[8]; p2[f[1]] = f[9] } }
+    NR == 1 { next }
+    { m = substr($0, 1, 20); gsub(/ /, "", m); if (!(m in p1)) next
+      n++; o1[n] = substr($0, 36, 4); o2[n] = substr($0, 41, 4); t1[n] = p1[m]; t2[n] = p2[m] }
+    # ours(h): the homologue of ours that is the simulated homologue `want`, best over the 24 renumberings
+    function ours(o, t, want,   a, b, c, d, k, hits, best, found, p) {
+        best = -1
+        for (a = 1; a <= 4; a++) for (b = 1; b <= 4; b++) for (c = 1; c <= 4; c++) for (d = 1; d <= 4; d++) {
+            if (a == b || a == c || a == d || b == c || b == d || c == d) continue
+            p[1] = a; p[2] = b; p[3] = c; p[4] = d; hits = 0
+            for (k = 1; k <= n; k++)
+                if (substr(o[k], a, 1) == substr(t[k], 1, 1) && substr(o[k], b, 1) == substr(t[k], 2, 1) &&
+                    substr(o[k], c, 1) == substr(t[k], 3, 1) && substr(o[k], d, 1) == substr(t[k], 4, 1)) hits++
+            if (hits > best) { best = hits; found = p[want] }
+        }
+        return found
+    }
+    END { if (n == 0) print 2, 7; else print ours(o1, t1, 2), 4 + ours(o2, t2, 3) }')
 run_step snp_distance snp_distance $'example\n'
 run_step dosage_grouping dosage_grouping $'example\n'
 run_step dosage_segregation dosage_segregation $'example_seg\n'
@@ -115,8 +156,8 @@ for ((t = 1; t <= trait_count; t++)); do
     if ((t < trait_count)); then answers+=$'y\n'; else answers+=$'n\n'; fi
 done
 run_step qtl_models qtl_models "$answers"
-# trait 1 with homologues 2 and 7, the homologues that carry the simulated QTL
-run_step qtl_allele_pair qtl_allele_pair $'chr1_traits\n1\n2\n7\n'
+# trait 1 with the homologues that carry the simulated QTL (2 and 7 in the simulation's numbering)
+run_step qtl_allele_pair qtl_allele_pair "chr1_traits"$'\n'"1"$'\n'"$qtl_h1"$'\n'"$qtl_h2"$'\n'
 
 # ---- summary ----
 trim() { sed -e 's/^ *//' -e 's/ *$//'; }
@@ -172,6 +213,22 @@ for ((t = 1; t <= trait_count; t++)); do
         var=$(echo "${record:98:7}" | trim)
         lod=$(echo "${record:111:7}" | trim)
         line+=" $name best position $pos cM, LOD $lod ($var% of the variance)"
+        if [[ -n $chr1_map && -n $pos ]]; then
+            # the same point on the simulated chromosome: between the true positions of the two
+            # markers that flank it on snp_map's map, in proportion
+            true_pos=$(tr -d '\r' <"$out"/chr1.map | awk -v at="$pos" -v truth=examples/example_truth_markers.tsv '
+                BEGIN { while ((getline line < truth) > 0) { split(line, f, "\t"); tp[f[1]] = f[5] } }
+                NR == 1 { next }
+                { m = substr($0, 1, 20); gsub(/ /, "", m); if (!(m in tp)) next
+                  n++; x[n] = substr($0, 28, 6) + 0; y[n] = tp[m] }
+                END { if (n == 0) exit
+                      if (at <= x[1]) { printf "%.1f", y[1]; exit }
+                      for (k = 2; k <= n; k++) if (at <= x[k]) {
+                          w = x[k] > x[k - 1] ? (at - x[k - 1]) / (x[k] - x[k - 1]) : 0
+                          printf "%.1f", y[k - 1] + w * (y[k] - y[k - 1]); exit }
+                      printf "%.1f", y[n] }')
+            [[ -n $true_pos ]] && line+=" = $true_pos cM on the simulated chromosome"
+        fi
     else
         line+=" no interval-mapping result"
     fi

@@ -1,12 +1,13 @@
 // The map of one group, step by step: screen, pair table, order, pairwise phases, multipoint
 // distances, local moves judged by the multipoint likelihood (exchanges, misplaced markers put
-// back, folds reversed, every marker reinserted where it fits best), multipoint check of every
+// back, stretches moved or reversed, every marker reinserted where it fits best), multipoint check of every
 // phase, markers that fit badly or hang loose at an end left out.
 #include "map_group.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 
 #include "marker_order.h"
 #include "marker_screening.h"
@@ -46,6 +47,24 @@ std::vector<double> start_fractions(const std::vector<double>& position) {
     for (std::size_t k = 1; k < position.size(); ++k)
         r[k] = std::clamp(haldane_recombination(position[k] - position[k - 1]), 0.002, 0.3);
     return r;
+}
+
+// The markers' own error rates of `fit` (whose markers were at `before`) for the markers at
+// `after`; a marker new to the map gets the markers' mean.
+void carry_marker_rates(multipoint_fit& fit, const std::vector<int>& before, const std::vector<int>& after) {
+    if (fit.marker_rate.size() != before.size()) {
+        fit.marker_rate.clear();
+        return;
+    }
+    std::map<int, double> rate_of;
+    for (std::size_t k = 0; k < before.size(); ++k) rate_of[before[k]] = fit.marker_rate[k];
+    const double mean = mean_marker_rate(fit);
+    std::vector<double> rate;
+    for (int v : after) {
+        const auto it = rate_of.find(v);
+        rate.push_back(it == rate_of.end() ? mean : it->second);
+    }
+    fit.marker_rate = std::move(rate);
 }
 
 // Multipoint margins of every marker's phase in parent p; switches a marker whose best other
@@ -101,6 +120,7 @@ void polish(const marker_scores& data, const std::vector<int>& reps, std::vector
             if (k + 2 < g.count && swap_gain[k + 1] > swap_gain[k]) continue;
             std::swap(order[k], order[k + 1]);
             for (int p = 0; p < 2; ++p) std::swap(phase[p][k], phase[p][k + 1]);
+            if (!fit.marker_rate.empty()) std::swap(fit.marker_rate[k], fit.marker_rate[k + 1]);
             ++changed;
             ++k;
         }
@@ -146,6 +166,7 @@ int reinsert_markers(const marker_scores& data, const std::vector<int>& reps, st
     const group_markers rest = model_markers(data, reps, rest_order, rest_phase[0], rest_phase[1]);
     multipoint_fit rest_fit = fit;
     rest_fit.r = rest_r;
+    carry_marker_rates(rest_fit, order, rest_order);
     if (refit_steps > 0) fit_multipoint(rest, rest_fit, false, refit_steps);
     const group_markers extra = model_markers(data, reps, moved, moved_phase[0], moved_phase[1]);
     const int R = static_cast<int>(rest_order.size());
@@ -184,6 +205,7 @@ int reinsert_markers(const marker_scores& data, const std::vector<int>& reps, st
             new_position.push_back(pos + (j == 0 && !into[0].empty() ? 1.0 : 0.0));
         }
     }
+    carry_marker_rates(fit, order, new_order);
     order = new_order;
     for (int p = 0; p < 2; ++p) phase[p] = new_phase[p];
     g = model_markers(data, reps, order, phase[0], phase[1]);
@@ -218,15 +240,17 @@ void replace_far_markers(const marker_scores& data, const std::vector<int>& reps
     reinsert_markers(data, reps, order, phase, g, fit, out, -1e300, 30, 60);
 }
 
-// A fold of the map (a stretch laid down backwards) leaves wide intervals where it begins and
-// ends: every stretch between two of the widest intervals (or an end of the map) is tried
-// reversed, phases kept, and the reversal that raises the multipoint likelihood most is kept;
-// again until none does.
-void reverse_folds(const marker_scores& data, const std::vector<int>& reps, std::vector<int>& order,
-                   std::vector<homologue_codes>* phase, group_markers& g, multipoint_fit& fit) {
-    for (int round = 0; round < 4; ++round) {
+// A stretch of markers laid down as a whole in the wrong place (it holds together but sits
+// between markers it is not linked to) leaves wide intervals at both its ends, and moving one
+// marker at a time cannot mend it: every stretch between two of the widest intervals, up to half
+// the map, is taken out and tried in every slot of the rest, as it is and reversed. The move that
+// raises the multipoint likelihood most is kept, and again until none does.
+void move_blocks(const marker_scores& data, const std::vector<int>& reps, std::vector<int>& order,
+                 std::vector<homologue_codes>* phase, group_markers& g, multipoint_fit& fit) {
+    constexpr int rounds = 4, max_cuts = 5;
+    for (int round = 0; round < rounds; ++round) {
         const int M = g.count;
-        if (M < 6) return;
+        if (M < 8) return;
         std::vector<double> cm(static_cast<std::size_t>(M), 0.0);
         for (int k = 1; k < M; ++k) cm[k] = haldane_cm(fit.r[k]);
         std::vector<double> sorted(cm.begin() + 1, cm.end());
@@ -235,44 +259,111 @@ void reverse_folds(const marker_scores& data, const std::vector<int>& reps, std:
         std::vector<int> cut;   // a stretch starts at a cut: the first marker after a wide interval
         for (int k = 1; k < M; ++k)
             if (cm[k] > wide) cut.push_back(k);
-        std::sort(cut.begin(), cut.end(), [&](int a, int b) { return cm[a] > cm[b]; });
-        if (cut.size() > 4) cut.resize(4);
+        std::sort(cut.begin(), cut.end(), [&](int a, int b) { return cm[a] > cm[b] || (cm[a] == cm[b] && a < b); });
+        if (static_cast<int>(cut.size()) > max_cuts) cut.resize(static_cast<std::size_t>(max_cuts));
         cut.push_back(0);
         cut.push_back(M);
         std::sort(cut.begin(), cut.end());
-        double best_gain = 0.5;
-        std::vector<int> best_order;
-        std::vector<homologue_codes> best_phase[2];
-        group_markers best_g;
-        multipoint_fit best_fit;
+        double best_gain = 1.0;
+        int best_from = -1, best_to = -1, best_slot = -1, best_way = 0;
         for (std::size_t a = 0; a < cut.size(); ++a)
             for (std::size_t b = a + 1; b < cut.size(); ++b) {
                 const int from = cut[a], to = cut[b];   // markers from .. to-1
-                if (to - from < 2 || (from == 0 && to == M)) continue;
-                std::vector<int> o = order;
-                std::vector<homologue_codes> ph[2] = {phase[0], phase[1]};
-                std::reverse(o.begin() + from, o.begin() + to);
-                for (int p = 0; p < 2; ++p) std::reverse(ph[p].begin() + from, ph[p].begin() + to);
-                multipoint_fit f = fit;
-                std::reverse(f.r.begin() + from + 1, f.r.begin() + to);   // the intervals inside
-                group_markers h = model_markers(data, reps, o, ph[0], ph[1]);
-                fit_multipoint(h, f, false, 6);
-                if (f.log10_likelihood - fit.log10_likelihood > best_gain) {
-                    best_gain = f.log10_likelihood - fit.log10_likelihood;
-                    best_order = o;
-                    best_phase[0] = ph[0];
-                    best_phase[1] = ph[1];
-                    best_g = std::move(h);
-                    best_fit = f;
+                if (to - from > M / 4) continue;   // a larger stretch moves as the rest around it
+                // the rest, with the fraction across the gap composed
+                std::vector<int> rest_order, block_order;
+                std::vector<homologue_codes> rest_phase[2], block_phase[2];
+                std::vector<double> rest_r, block_r;
+                double across = 1.0;
+                for (int k = 0; k < M; ++k) {
+                    if (k >= from && k < to) {
+                        block_order.push_back(order[k]);
+                        for (int p = 0; p < 2; ++p) block_phase[p].push_back(phase[p][k]);
+                        block_r.push_back(k == from ? 0.0 : fit.r[k]);
+                        if (k > 0) across *= 1.0 - 2.0 * fit.r[k];
+                        continue;
+                    }
+                    if (k > 0 && k == to) across *= 1.0 - 2.0 * fit.r[k];
+                    rest_r.push_back(rest_order.empty() ? 0.0 : k == to && from > 0 ? 0.5 * (1.0 - across) : fit.r[k]);
+                    rest_order.push_back(order[k]);
+                    for (int p = 0; p < 2; ++p) rest_phase[p].push_back(phase[p][k]);
                 }
+                const group_markers rest = model_markers(data, reps, rest_order, rest_phase[0], rest_phase[1]);
+                const group_markers block = model_markers(data, reps, block_order, block_phase[0], block_phase[1]);
+                multipoint_fit rest_fit = fit;
+                rest_fit.r = rest_r;
+                carry_marker_rates(rest_fit, order, rest_order);
+                multipoint_fit block_fit = fit;
+                carry_marker_rates(block_fit, order, block_order);
+                const std::array<std::vector<double>, 2> gain = block_insertion_likelihoods(
+                    rest, rest_fit, block, block_r, marker_rates_of(block_fit), 1.0);
+                const double own = gain[0][from];
+                const int R = static_cast<int>(rest_order.size());
+                for (int way = 0; way < 2; ++way)
+                    for (int j = 0; j <= R; ++j) {
+                        if (way == 0 && j == from) continue;
+                        if (gain[way][j] - own > best_gain) {
+                            best_gain = gain[way][j] - own;
+                            best_from = from;
+                            best_to = to;
+                            best_slot = j;
+                            best_way = way;
+                        }
+                    }
             }
-        if (best_order.empty()) return;
-        order = best_order;
-        phase[0] = best_phase[0];
-        phase[1] = best_phase[1];
-        g = std::move(best_g);
-        fit = best_fit;
+        if (best_from < 0) return;
+        // the new order: the rest with the block (reversed or not) in its slot
+        std::vector<int> block(order.begin() + best_from, order.begin() + best_to), new_order;
+        std::vector<homologue_codes> block_phase[2] = {
+            std::vector<homologue_codes>(phase[0].begin() + best_from, phase[0].begin() + best_to),
+            std::vector<homologue_codes>(phase[1].begin() + best_from, phase[1].begin() + best_to)};
+        std::vector<double> block_cm;
+        for (int k = best_from + 1; k < best_to; ++k) block_cm.push_back(cm[k]);
+        if (best_way == 1) {
+            std::reverse(block.begin(), block.end());
+            for (int p = 0; p < 2; ++p) std::reverse(block_phase[p].begin(), block_phase[p].end());
+            std::reverse(block_cm.begin(), block_cm.end());
+        }
+        std::vector<homologue_codes> new_phase[2];
+        std::vector<double> position;
+        double at = 0.0;
+        int rest_seen = 0;
+        auto put_block = [&]() {
+            for (std::size_t q = 0; q < block.size(); ++q) {
+                if (!new_order.empty()) at += q == 0 ? 1.0 : block_cm[q - 1];
+                new_order.push_back(block[q]);
+                for (int p = 0; p < 2; ++p) new_phase[p].push_back(block_phase[p][q]);
+                position.push_back(at);
+            }
+        };
+        for (int k = 0; k < M; ++k) {
+            if (k >= best_from && k < best_to) continue;
+            if (rest_seen == best_slot) put_block();
+            if (!new_order.empty()) at += k > 0 && k - 1 >= best_from && k - 1 < best_to ? 1.0 : std::max(cm[k], 0.0);
+            new_order.push_back(order[k]);
+            for (int p = 0; p < 2; ++p) new_phase[p].push_back(phase[p][k]);
+            position.push_back(at);
+            ++rest_seen;
+        }
+        if (rest_seen == best_slot) put_block();
+        const std::vector<int> order0 = order;
+        const std::vector<homologue_codes> phase0[2] = {phase[0], phase[1]};
+        const group_markers g0 = g;
+        const multipoint_fit fit0 = fit;
+        carry_marker_rates(fit, order, new_order);
+        order = new_order;
+        for (int p = 0; p < 2; ++p) phase[p] = new_phase[p];
+        g = model_markers(data, reps, order, phase[0], phase[1]);
+        fit.r = start_fractions(position);
         fit_multipoint(g, fit, false, 30);
+        if (fit.log10_likelihood < fit0.log10_likelihood) {
+            order = order0;
+            phase[0] = phase0[0];
+            phase[1] = phase0[1];
+            g = g0;
+            fit = fit0;
+            return;
+        }
     }
 }
 
@@ -371,6 +462,7 @@ std::vector<int> place_weak_markers(const marker_scores& data, const std::vector
         }
     }
     if (placed.empty()) return placed;
+    carry_marker_rates(fit, order, new_order);
     order = new_order;
     for (int p = 0; p < 2; ++p) phase[p] = new_phase[p];
     for (std::size_t k = 1; k < position.size(); ++k) position[k] = std::max(position[k], position[k - 1]);
@@ -407,6 +499,7 @@ void keep_only(const marker_scores& data, const std::vector<int>& reps, const st
                multipoint_fit& fit) {
     if (static_cast<int>(keep.size()) == g.count) return;
     const std::vector<double> x = kept_positions(fit, keep);
+    if (!fit.marker_rate.empty()) fit.marker_rate = subset(fit.marker_rate, keep);
     order = subset(order, keep);
     for (int p = 0; p < 2; ++p) phase[p] = subset(phase[p], keep);
     g = model_markers(data, reps, order, phase[0], phase[1]);
@@ -416,9 +509,10 @@ void keep_only(const marker_scores& data, const std::vector<int>& reps, const st
 }
 
 // Markers that no linkage ties to the bulk of the map: where intervals wider than 60 cM (and ten
-// times the median interval) cut the map into pieces, the small pieces (at most a tenth of the
-// map, never the largest); then, at either end of what is left, a few markers (at most 3, or 2% of
-// the map) cut off by an interval wider than 30 cM. Indices, increasing.
+// times the median interval) cut the map into pieces, every piece but the largest (a grouping
+// may join a piece of another chromosome to a group; its markers may then join the map of their
+// own); then, at either end of what is left, a few markers (at most 3, or 2% of the map) cut off
+// by an interval wider than 30 cM. Indices, increasing.
 std::vector<int> loose_ends(const multipoint_fit& fit) {
     const int M = static_cast<int>(fit.r.size());
     std::vector<int> loose;
@@ -441,7 +535,7 @@ std::vector<int> loose_ends(const multipoint_fit& fit) {
     for (std::size_t p = 1; p < pieces.size(); ++p)
         if (pieces[p].second - pieces[p].first > pieces[largest].second - pieces[largest].first) largest = p;
     for (std::size_t p = 0; p < pieces.size(); ++p)
-        if (p != largest && pieces[p].second - pieces[p].first <= std::max(3, M / 10))
+        if (p != largest)
             for (int k = pieces[p].first; k < pieces[p].second; ++k) out[k] = 1;
     // loose ends of what is left
     std::vector<int> kept;
@@ -574,6 +668,16 @@ group_map map_group(const marker_scores& data, int group, const std::vector<int>
         keep_only(data, reps, rest, order, phase, lod, g, fit);
         return true;
     };
+    // Markers set aside by the ordering and not placed yet.
+    auto weakly_linked = [&]() {
+        std::vector<int> weak;
+        for (int v : ord.unlinked)
+            if (status_of[reps[v]] == status_unlinked) weak.push_back(v);
+        return weak;
+    };
+    // The first attempt only has to bring the order near enough for the second to phase it
+    // soundly: its fits stop earlier.
+    constexpr int first_fit_steps = 60;
     for (int attempt = 0; attempt < 2; ++attempt) {
         // pairwise phases along the order, then the multipoint model
         for (int p = 0; p < 2; ++p) {
@@ -583,39 +687,50 @@ group_map map_group(const marker_scores& data, int group, const std::vector<int>
         }
         g = model_markers(data, reps, order, phase[0], phase[1]);
         fit = multipoint_fit{};
+        fit.marker_rates = true;
         fit.r = start_fractions(position);
-        fit_multipoint(g, fit);
+        fit_multipoint(g, fit, false, attempt == 0 ? first_fit_steps : 200);
         polish(data, reps, order, phase, lod, g, fit);
         if (attempt == 0) {
             // first the grossly misplaced markers, so that the phases of the second attempt
             // follow a sound order
             replace_far_markers(data, reps, order, phase, g, fit);
         } else {
-            reverse_folds(data, reps, order, phase, g, fit);
-            // with phases consistent along the map, every marker may move to its best place
-            reinsert_every_marker(data, reps, order, phase, g, fit);
+            // with phases consistent along the map, stretches and then every marker may move to
+            // their best places; again while that pays
+            constexpr int cycles = 2;
+            for (int cycle = 0; cycle < cycles; ++cycle) {
+                const double before = fit.log10_likelihood;
+                move_blocks(data, reps, order, phase, g, fit);
+                reinsert_every_marker(data, reps, order, phase, g, fit);
+                polish(data, reps, order, phase, lod, g, fit);
+                if (fit.log10_likelihood - before < 5.0) break;
+            }
         }
         polish(data, reps, order, phase, lod, g, fit);
-        fit_multipoint(g, fit);
+        fit_multipoint(g, fit, false, attempt == 0 ? first_fit_steps : 200);
         for (int p = 0; p < 2; ++p) check_phases(g, fit, p, phase[p], lod[p], 1e9);
         // markers that fit badly or whose phase is undecided leave; after the first attempt the
         // rest is phased again, after the second it is fitted again
         std::vector<int> keep = markers_to_keep();
         if (static_cast<int>(keep.size()) < settings.min_markers) return give_up(status_group_too_small);
         if (attempt == 0) {
-            position = kept_positions(fit, keep);
-            order = subset(order, keep);
+            // the weakly linked markers join where this map holds them well, so that the second
+            // attempt phases, orders and checks them with the rest
+            keep_only(data, reps, keep, order, phase, lod, g, fit);
+            for (int v : place_weak_markers(data, reps, weakly_linked(), order, phase, g, fit, min_placement_lod))
+                status_of[reps[v]] = status_mapped;
+            std::vector<int> all(static_cast<std::size_t>(g.count));
+            for (int k = 0; k < g.count; ++k) all[k] = k;
+            position = kept_positions(fit, all);
         } else {
             keep_only(data, reps, keep, order, phase, lod, g, fit);
             if (!trim_loose_ends()) return give_up(status_group_too_small);
         }
     }
 
-    // the weakly linked markers, where the finished map holds them well
-    std::vector<int> weak;
-    for (int v : ord.unlinked)
-        if (status_of[reps[v]] == status_unlinked) weak.push_back(v);
-    const std::vector<int> placed = place_weak_markers(data, reps, weak, order, phase, g, fit, min_placement_lod);
+    // weakly linked markers not placed yet, where the finished map holds them well
+    const std::vector<int> placed = place_weak_markers(data, reps, weakly_linked(), order, phase, g, fit, min_placement_lod);
     if (!placed.empty()) {
         for (int v : placed) status_of[reps[v]] = status_mapped;
         polish(data, reps, order, phase, lod, g, fit);

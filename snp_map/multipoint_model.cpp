@@ -114,8 +114,14 @@ inline double wrong_score(const marker_inputs& in, int m, double error_rate) {
     return in.others[m] ? error_rate / in.others[m] : 0.0;
 }
 
+// The chance that a score is wrong when the individual's error strikes with chance a and the
+// marker's with chance b.
+inline double either_error(double a, double b) { return a + b - a * b; }
+inline double marker_rate_at(const double* marker_rate, int m) { return marker_rate ? marker_rate[m] : 0.0; }
+
 // Emission of every state at every marker for configuration c of one individual.
-void emissions(const group_markers& g, const marker_inputs& in, int individual, int c, double error_rate, double* e) {
+void emissions(const group_markers& g, const marker_inputs& in, int individual, int c, double error_rate,
+               const double* marker_rate, double* e) {
     for (int m = 0; m < g.count; ++m) {
         const int obs = g.score[static_cast<std::size_t>(m) * g.individual_count + individual];
         double* row = e + static_cast<std::size_t>(m) * S;
@@ -123,7 +129,8 @@ void emissions(const group_markers& g, const marker_inputs& in, int individual, 
             std::fill(row, row + S, 1.0);
             continue;
         }
-        const double right = right_score(in, m, error_rate), wrong = wrong_score(in, m, error_rate);
+        const double rate = either_error(error_rate, marker_rate_at(marker_rate, m));
+        const double right = right_score(in, m, rate), wrong = wrong_score(in, m, rate);
         double of_dosage[5] = {wrong, wrong, wrong, wrong, wrong};
         of_dosage[obs] = right;
         const int* d = &in.dosage[(static_cast<std::size_t>(m) * C + c) * S];
@@ -254,14 +261,15 @@ void state_before_marker(const model_work& w, int m, const std::vector<double>& 
 // matter; returns the natural log likelihood.
 constexpr unsigned all_configurations = (1u << C) - 1;
 double individual_passes(const group_markers& g, const marker_inputs& in, int i, const std::vector<double>& r,
-                         double error_rate, model_work* w, double* weight, unsigned active = all_configurations) {
+                         double error_rate, const double* marker_rate, model_work* w, double* weight,
+                         unsigned active = all_configurations) {
     double ll[C];
     for (int c = 0; c < C; ++c) {
         if (!((active >> c) & 1)) {
             ll[c] = -std::numeric_limits<double>::infinity();
             continue;
         }
-        emissions(g, in, i, c, error_rate, w[c].emission.data());
+        emissions(g, in, i, c, error_rate, marker_rate, w[c].emission.data());
         ll[c] = forward(g.count, w[c].emission.data(), r, w[c]);
     }
     const double log_l = combine(ll, weight);
@@ -270,14 +278,26 @@ double individual_passes(const group_markers& g, const marker_inputs& in, int i,
     return log_l;
 }
 
+// The configurations of individual i that a fit found to matter.
+unsigned active_of(const multipoint_fit& fit, int i) {
+    return fit.active.empty() ? all_configurations : fit.active[static_cast<std::size_t>(i)];
+}
+
 }  // namespace
+
+double mean_marker_rate(const multipoint_fit& fit) {
+    double sum = 0.0;
+    for (double v : fit.marker_rate) sum += v;
+    return fit.marker_rate.empty() ? 0.0 : sum / static_cast<double>(fit.marker_rate.size());
+}
 
 expectation expectation_step(const group_markers& g, const std::vector<double>& r, double error_rate) {
     return expectation_step(g, r, std::vector<double>(static_cast<std::size_t>(g.individual_count), error_rate));
 }
 
 expectation expectation_step(const group_markers& g, const std::vector<double>& r,
-                             const std::vector<double>& individual_error, const std::vector<unsigned>* active) {
+                             const std::vector<double>& individual_error, const std::vector<unsigned>* active,
+                             const double* marker_rate) {
     const int M = g.count, N = g.individual_count;
     const marker_inputs in = model_inputs(g);
     const std::vector<int>& dosage = in.dosage;
@@ -294,7 +314,7 @@ expectation expectation_step(const group_markers& g, const std::vector<double>& 
 #pragma omp for schedule(dynamic, 4)
         for (int i = 0; i < N; ++i) {
             double weight[C];
-            log_l[i] = individual_passes(g, in, i, r, individual_error[i], w, weight,
+            log_l[i] = individual_passes(g, in, i, r, individual_error[i], marker_rate, w, weight,
                                          active ? (*active)[i] : all_configurations);
             for (int c = 0; c < C; ++c)
                 if (weight[c] >= unlikely_weight) likely[i] |= 1u << c;
@@ -333,6 +353,7 @@ expectation expectation_step(const group_markers& g, const std::vector<double>& 
     x.switches.assign(static_cast<std::size_t>(M), 0.0);
     x.errors.assign(static_cast<std::size_t>(M), 0.0);
     x.scored.assign(static_cast<std::size_t>(M), 0.0);
+    x.marker_errors.assign(static_cast<std::size_t>(M), 0.0);
     x.individual_errors.assign(static_cast<std::size_t>(N), 0.0);
     x.individual_scored.assign(static_cast<std::size_t>(N), 0.0);
     double total = 0.0;
@@ -342,7 +363,10 @@ expectation expectation_step(const group_markers& g, const std::vector<double>& 
             x.switches[m] += switches[static_cast<std::size_t>(i) * M + m];
             const double e = errors[static_cast<std::size_t>(i) * M + m];
             x.errors[m] += e;
-            x.individual_errors[i] += e;
+            // an error the individual's rate made, or the marker's (or both)
+            const double a = individual_error[i], b = marker_rate_at(marker_rate, m), either = either_error(a, b);
+            x.individual_errors[i] += either > 0.0 ? e * a / either : e;
+            x.marker_errors[m] += either > 0.0 ? e * b / either : 0.0;
             const int obs = g.score[static_cast<std::size_t>(m) * N + i];
             if (counted(in, m, obs)) {
                 x.scored[m] += 1.0;
@@ -362,15 +386,22 @@ constexpr double largest_error = 0.2;
 // weight, in scores, of the family's mean error rate in each individual's own estimate
 constexpr double error_prior_scores = 50.0;
 
+// Rates drawn towards their mean by error_prior_scores scores.
+double drawn_rate(double errors, double scored, double mean) {
+    return std::clamp((errors + error_prior_scores * mean) / (scored + error_prior_scores), smallest_error, largest_error);
+}
+
 // The EM map: the next values from the expectations at the given ones.
-// theta = (r[1..M-1], error rate of individual 0 .. N-1).
+// theta = (r[1..M-1], error rate of individual 0 .. N-1[, error rate of marker 0 .. M-1]).
 std::vector<double> em_update(const group_markers& g, const std::vector<double>& theta, bool fixed_error, double& log10_l,
                               std::vector<unsigned>& active, bool full, expectation* keep = nullptr) {
     const int M = g.count, N = g.individual_count;
+    const bool with_markers = theta.size() == static_cast<std::size_t>(M - 1 + N + M);
     std::vector<double> r(static_cast<std::size_t>(M), 0.0);
     for (int m = 1; m < M; ++m) r[m] = theta[m - 1];
-    const std::vector<double> error(theta.begin() + (M - 1), theta.end());
-    expectation x = expectation_step(g, r, error, full ? nullptr : &active);
+    const std::vector<double> error(theta.begin() + (M - 1), theta.begin() + (M - 1 + N));
+    const double* marker_rate = with_markers ? theta.data() + (M - 1 + N) : nullptr;
+    expectation x = expectation_step(g, r, error, full ? nullptr : &active, marker_rate);
     if (full) active = x.likely_configurations;
     log10_l = x.log10_likelihood;
     std::vector<double> next(theta.size());
@@ -382,14 +413,19 @@ std::vector<double> em_update(const group_markers& g, const std::vector<double>&
     }
     const double mean = scored > 0 ? errors / scored : error.empty() ? 0.0 : error[0];
     for (int i = 0; i < N; ++i)
-        next[M - 1 + i] = fixed_error ? error[i]
-                                      : std::clamp((x.individual_errors[i] + error_prior_scores * mean) /
-                                                       (x.individual_scored[i] + error_prior_scores),
-                                                   smallest_error, largest_error);
+        next[M - 1 + i] = fixed_error ? error[i] : drawn_rate(x.individual_errors[i], x.individual_scored[i], mean);
+    if (with_markers) {
+        double marker_errors = 0.0;
+        for (int m = 0; m < M; ++m) marker_errors += x.marker_errors[m];
+        const double marker_mean = scored > 0 ? marker_errors / scored : 0.0;
+        for (int m = 0; m < M; ++m)
+            next[M - 1 + N + m] = fixed_error ? marker_rate[m] : drawn_rate(x.marker_errors[m], x.scored[m], marker_mean);
+    }
     if (keep) *keep = std::move(x);
     return next;
 }
 
+// error: the error rates of theta's start (individuals, then markers), kept when fixed.
 std::vector<double> clamped(std::vector<double> theta, int M, bool fixed_error, const std::vector<double>& error) {
     for (int k = 0; k + 1 < M; ++k) theta[k] = std::clamp(theta[k], smallest_r, largest_r);
     for (std::size_t i = 0; i < error.size(); ++i)
@@ -411,10 +447,14 @@ void fit_multipoint(const group_markers& g, multipoint_fit& fit, bool fixed_erro
     if (M == 0) return;
     if (fixed_error || fit.individual_error.size() != static_cast<std::size_t>(N))
         fit.individual_error.assign(static_cast<std::size_t>(N), fit.error_rate);
-    std::vector<double> theta(static_cast<std::size_t>(M - 1 + N));
+    if (!fit.marker_rates) fit.marker_rate.clear();
+    else if (fit.marker_rate.size() != static_cast<std::size_t>(M))
+        fit.marker_rate.assign(static_cast<std::size_t>(M), std::max(smallest_error, 0.25 * fit.error_rate));
+    std::vector<double> theta(static_cast<std::size_t>(M - 1 + N) + fit.marker_rate.size());
     for (int m = 1; m < M; ++m) theta[m - 1] = fit.r[m];
     std::copy(fit.individual_error.begin(), fit.individual_error.end(), theta.begin() + (M - 1));
-    const std::vector<double> error0 = fit.individual_error;
+    std::copy(fit.marker_rate.begin(), fit.marker_rate.end(), theta.begin() + (M - 1 + N));
+    const std::vector<double> error0(theta.begin() + (M - 1), theta.end());
     theta = clamped(theta, M, fixed_error, error0);
     int steps = 0, cycle = 0;
     std::vector<unsigned> active;
@@ -462,7 +502,8 @@ void fit_multipoint(const group_markers& g, multipoint_fit& fit, bool fixed_erro
     ++steps;
     for (int m = 1; m < M; ++m) fit.r[m] = theta[m - 1];
     fit.r[0] = 0.0;
-    std::copy(theta.begin() + (M - 1), theta.end(), fit.individual_error.begin());
+    std::copy(theta.begin() + (M - 1), theta.begin() + (M - 1 + N), fit.individual_error.begin());
+    std::copy(theta.begin() + (M - 1 + N), theta.end(), fit.marker_rate.begin());
     double errors = 0.0, scored = 0.0;
     for (int i = 0; i < N; ++i) {
         errors += fit.individual_error[i] * x.individual_scored[i];
@@ -470,6 +511,7 @@ void fit_multipoint(const group_markers& g, multipoint_fit& fit, bool fixed_erro
     }
     if (!fixed_error && scored > 0) fit.error_rate = errors / scored;
     fit.log10_likelihood = x.log10_likelihood;
+    fit.active = x.likely_configurations;
     fit.marker_error.assign(static_cast<std::size_t>(M), 0.0);
     for (int m = 0; m < M; ++m) fit.marker_error[m] = x.scored[m] > 0 ? x.errors[m] / x.scored[m] : 0.0;
     fit.iterations = steps;
@@ -507,13 +549,14 @@ void phase_likelihoods(const group_markers& g, const multipoint_fit& fit, int pa
 #pragma omp for schedule(dynamic, 4)
         for (int i = 0; i < N; ++i) {
             double weight[C];
-            individual_passes(g, in, i, fit.r, error_of(fit, i), w, weight);
+            individual_passes(g, in, i, fit.r, error_of(fit, i), marker_rates_of(fit), w, weight, active_of(fit, i));
             for (int m = 0; m < M; ++m) {
                 const int obs = g.score[static_cast<std::size_t>(m) * N + i];
                 double* out = &per[static_cast<std::size_t>(i) * offset[M] + offset[m]];
                 const std::size_t K = candidates[m].size();
                 if (!counted(in, m, obs)) continue;   // a missing score says nothing about the phase
-                const double right = right_score(in, m, error_of(fit, i)), wrong = wrong_score(in, m, error_of(fit, i));
+                const double rate = either_error(error_of(fit, i), marker_rate_at(marker_rates_of(fit), m));
+                const double right = right_score(in, m, rate), wrong = wrong_score(in, m, rate);
                 ratio.assign(K, 0.0);
                 for (int c = 0; c < C; ++c) {
                     if (weight[c] < negligible_weight) continue;
@@ -555,7 +598,7 @@ std::vector<double> swap_likelihoods(const group_markers& g, const multipoint_fi
 #pragma omp for schedule(dynamic, 4)
         for (int i = 0; i < N; ++i) {
             double weight[C];
-            individual_passes(g, in, i, fit.r, error_of(fit, i), w, weight);
+            individual_passes(g, in, i, fit.r, error_of(fit, i), marker_rates_of(fit), w, weight, active_of(fit, i));
             double* out = &per[static_cast<std::size_t>(i) * (M - 1)];
             for (int m = 0; m + 1 < M; ++m) {
                 double kept = 0.0, swapped = 0.0;
@@ -610,6 +653,7 @@ std::vector<std::vector<double>> insertion_likelihoods(const group_markers& g, c
     const marker_inputs in = model_inputs(g);
     const marker_inputs extra_in = model_inputs(extra);
     const std::vector<int>& extra_dosage = extra_in.dosage;
+    const double extra_rate = mean_marker_rate(fit);   // a marker not in the fit: the markers' mean
     // each interval split in two halves of equal Haldane length: (1 - 2 r_half)^2 = 1 - 2 r
     std::vector<double> half(static_cast<std::size_t>(M), 0.0);
     for (int m = 1; m < M; ++m) half[m] = 0.5 * (1.0 - std::sqrt(1.0 - 2.0 * fit.r[m]));
@@ -632,7 +676,7 @@ std::vector<std::vector<double>> insertion_likelihoods(const group_markers& g, c
 #pragma omp for schedule(dynamic, 4)
         for (int i = 0; i < N; ++i) {
             double weight[C];
-            individual_passes(g, in, i, fit.r, error_of(fit, i), w, weight);
+            individual_passes(g, in, i, fit.r, error_of(fit, i), marker_rates_of(fit), w, weight, active_of(fit, i));
             for (int c = 0; c < C; ++c) {
                 if (weight[c] < negligible_weight) continue;
                 config_of[i].push_back(c);
@@ -681,8 +725,8 @@ std::vector<std::vector<double>> insertion_likelihoods(const group_markers& g, c
                 const int obs = extra.score[static_cast<std::size_t>(x) * N + i];
                 if (!counted(extra_in, x, obs)) continue;   // a missing score fits every slot alike
                 std::fill(ratio.begin() + lo, ratio.begin() + hi + 1, 0.0);
-                const double right = right_score(extra_in, x, error_of(fit, i)),
-                             wrong = wrong_score(extra_in, x, error_of(fit, i));
+                const double rate = either_error(error_of(fit, i), extra_rate);
+                const double right = right_score(extra_in, x, rate), wrong = wrong_score(extra_in, x, rate);
                 for (std::size_t k = 0; k < config_of[i].size(); ++k) {
                     const int c = config_of[i][k];
                     const int* d = &extra_dosage[(static_cast<std::size_t>(x) * C + c) * S];
@@ -705,5 +749,98 @@ std::vector<std::vector<double>> insertion_likelihoods(const group_markers& g, c
         for (int x = 0; x < X; ++x)
             for (int j = 0; j <= M; ++j)
                 if (j < window->first[x] || j > window->last[x]) gain[x][j] = -std::numeric_limits<double>::infinity();
+    return gain;
+}
+
+std::array<std::vector<double>, 2> block_insertion_likelihoods(const group_markers& g, const multipoint_fit& fit,
+                                                               const group_markers& block, const std::vector<double>& block_r,
+                                                               const double* block_rate, double end_cm) {
+    const int M = g.count, N = g.individual_count, B = block.count;
+    std::array<std::vector<double>, 2> gain;
+    gain[0].assign(static_cast<std::size_t>(M + 1), 0.0);
+    gain[1].assign(static_cast<std::size_t>(M + 1), 0.0);
+    if (M == 0 || B == 0) return gain;
+    const marker_inputs in = model_inputs(g);
+    const marker_inputs block_in = model_inputs(block);
+    // the fractions inside the block read backwards, for the reversed block
+    std::vector<double> reversed_r(static_cast<std::size_t>(B), 0.0);
+    for (int k = 1; k < B; ++k) reversed_r[k] = block_r[B - k];
+    std::vector<double> half(static_cast<std::size_t>(M), 0.0);
+    for (int m = 1; m < M; ++m) half[m] = 0.5 * (1.0 - std::sqrt(1.0 - 2.0 * fit.r[m]));
+    const double r_end = 0.5 * (1.0 - std::exp(-0.02 * end_cm));
+    // per individual and slot, both ways: the natural log of the likelihood ratio; summed in
+    // individual order afterwards, so that the sums do not depend on the number of threads
+    std::vector<double> per(static_cast<std::size_t>(N) * 2 * (M + 1), 0.0);
+#pragma omp parallel
+    {
+        model_work w[C];
+        for (model_work& x : w) size_work(x, M);
+        std::vector<double> block_emission(static_cast<std::size_t>(B) * S);
+        std::vector<double> ratio(static_cast<std::size_t>(2) * (M + 1));
+        std::vector<double> log_scale(static_cast<std::size_t>(2) * (M + 1));
+#pragma omp for schedule(dynamic, 4)
+        for (int i = 0; i < N; ++i) {
+            double weight[C];
+            individual_passes(g, in, i, fit.r, error_of(fit, i), marker_rates_of(fit), w, weight, active_of(fit, i));
+            // the configurations' terms differ in scale: each slot's are added relative to the first
+            std::fill(ratio.begin(), ratio.end(), 0.0);
+            std::fill(log_scale.begin(), log_scale.end(), -std::numeric_limits<double>::infinity());
+            for (int c = 0; c < C; ++c) {
+                if (weight[c] < negligible_weight) continue;
+                emissions(block, block_in, i, c, error_of(fit, i), block_rate, block_emission.data());
+                const double* a = w[c].alpha.data();
+                const double* b = w[c].beta.data();
+                const double* e = w[c].emission.data();
+                const double* scale = w[c].scale.data();
+                for (int j = 0; j <= M; ++j) {
+                    // the chance of each state where the block begins, and the tail after it ends
+                    double before[S], after[S];
+                    if (j == 0) std::fill(before, before + S, 1.0 / S);
+                    else {
+                        std::copy(a + static_cast<std::size_t>(j - 1) * S, a + static_cast<std::size_t>(j) * S, before);
+                        mix(before, j < M ? half[j] : r_end);
+                    }
+                    double divide = 1.0;
+                    if (j < M) {
+                        const double* ej = e + static_cast<std::size_t>(j) * S;
+                        const double* bj = b + static_cast<std::size_t>(j) * S;
+                        for (int t = 0; t < S; ++t) after[t] = ej[t] * bj[t];
+                        mix(after, j > 0 ? half[j] : r_end);
+                        divide = scale[j];
+                    } else {
+                        std::fill(after, after + S, 1.0);
+                    }
+                    for (int way = 0; way < 2; ++way) {
+                        double v[S];
+                        std::copy(before, before + S, v);
+                        double log_v = 0.0;
+                        for (int k = 0; k < B; ++k) {
+                            const int marker = way == 0 ? k : B - 1 - k;
+                            if (k > 0) mix(v, way == 0 ? block_r[k] : reversed_r[k]);
+                            const double* eb = &block_emission[static_cast<std::size_t>(marker) * S];
+                            double sum = 0.0;
+                            for (int t = 0; t < S; ++t) sum += v[t] *= eb[t];
+                            const double inverse = 1.0 / sum;
+                            for (int t = 0; t < S; ++t) v[t] *= inverse;
+                            log_v += std::log(sum);
+                        }
+                        double dot = 0.0;
+                        for (int t = 0; t < S; ++t) dot += v[t] * after[t];
+                        const double term = std::log(weight[c]) + log_v + std::log(dot / divide);
+                        // log(exp(x) + exp(term)), x the slot's sum so far
+                        double& x = log_scale[static_cast<std::size_t>(way) * (M + 1) + j];
+                        if (x == -std::numeric_limits<double>::infinity()) x = term;
+                        else if (term > x) x = term + std::log1p(std::exp(x - term));
+                        else x = x + std::log1p(std::exp(term - x));
+                    }
+                }
+            }
+            std::copy(log_scale.begin(), log_scale.end(), per.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(i) * 2 * (M + 1)));
+        }
+    }
+    for (int i = 0; i < N; ++i)
+        for (int way = 0; way < 2; ++way)
+            for (int j = 0; j <= M; ++j)
+                gain[way][j] += per[(static_cast<std::size_t>(i) * 2 + way) * (M + 1) + j] / ln10;
     return gain;
 }

@@ -3,6 +3,7 @@
 // switched) with a scoring-error term; EM estimates of the adjacent recombination fractions and
 // the error rate, and the likelihood of other phases of one marker with everything else fixed.
 #pragma once
+#include <array>
 #include <vector>
 
 #include "group_markers.h"
@@ -13,6 +14,14 @@ struct multipoint_fit {
                                          // the parents can give):
                                          // the start of every individual's rate, after a fit their mean
     std::vector<double> individual_error;  // per individual (empty: error_rate for each)
+    // With marker_rates, each marker has a rate of its own as well (a badly called marker), and a
+    // score is wrong when either the individual's or the marker's error strikes:
+    // e = e_individual + e_marker - e_individual e_marker.
+    bool marker_rates = false;
+    std::vector<double> marker_rate;     // per marker (empty: 0 for each)
+    // per individual: bit c set when pairing configuration c was not negligible at the end of the
+    // fit (empty: all matter); the likelihoods worked out from a fit skip the others
+    std::vector<unsigned> active;
     double log10_likelihood = 0.0;
     std::vector<double> marker_error;    // per marker: expected wrong scores / scored individuals
     int iterations = 0;                  // EM steps taken
@@ -22,28 +31,40 @@ struct multipoint_fit {
 inline double error_of(const multipoint_fit& fit, int i) {
     return fit.individual_error.empty() ? fit.error_rate : fit.individual_error[static_cast<std::size_t>(i)];
 }
+// The marker rates of a fit, or null when it has none.
+inline const double* marker_rates_of(const multipoint_fit& fit) {
+    return fit.marker_rate.empty() ? nullptr : fit.marker_rate.data();
+}
+// The mean of a fit's marker rates (0 without them): the rate of a marker that is not in the fit.
+double mean_marker_rate(const multipoint_fit& fit);
 
 // One E-step at r and the individuals' error rates (one per individual): expected switches per
 // interval (count values, [0] = 0), expected wrong scores and scored individuals per marker and
 // per individual, and the log10 likelihood.
 struct expectation {
     std::vector<double> switches, errors, scored;             // per marker
+    std::vector<double> marker_errors;                        // per marker: the errors its own rate made
     std::vector<double> individual_errors, individual_scored;  // per individual
     std::vector<unsigned> likely_configurations;               // per individual: bit c, configuration c matters
     double log10_likelihood = 0.0;
 };
-// With `active`, individual i's configurations outside active[i] are taken as impossible.
+// With `active`, individual i's configurations outside active[i] are taken as impossible; with
+// marker_rate (one per marker), each marker's own rate joins the individual's. Expected errors are
+// shared between the individual's and the marker's rate in proportion to the chance that each
+// struck.
 expectation expectation_step(const group_markers& markers, const std::vector<double>& r,
                              const std::vector<double>& individual_error,
-                             const std::vector<unsigned>* active = nullptr);
+                             const std::vector<unsigned>* active = nullptr, const double* marker_rate = nullptr);
 // The same with one error rate for every individual.
 expectation expectation_step(const group_markers& markers, const std::vector<double>& r, double error_rate);
 
 // EM from the values in fit (accelerated by squared extrapolation; every accepted step raises
 // the likelihood) until no r changes by more than 1e-5 or max_steps E-steps are used. Each
 // individual has its own error rate, drawn towards the family's mean by 50 scores' weight, so
-// that a few badly scored individuals are not read as many crossovers. With fixed_error every
-// individual keeps error_rate. Fills every member of fit.
+// that a few badly scored individuals are not read as many crossovers; with fit.marker_rates each
+// marker's rate is estimated the same way (drawn towards the markers' mean), so that the wrong
+// calls of a badly called marker are not read as crossovers on both sides of it. With fixed_error
+// every individual keeps error_rate and every marker its rate. Fills every member of fit.
 void fit_multipoint(const group_markers& markers, multipoint_fit& fit, bool fixed_error = false, int max_steps = 200);
 
 // For marker m and one parent (0 = P1, 1 = P2): the change of the log10 likelihood when the
@@ -69,3 +90,12 @@ struct slot_window {
 std::vector<std::vector<double>> insertion_likelihoods(const group_markers& markers, const multipoint_fit& fit,
                                                        const group_markers& extra, double end_cm,
                                                        const slot_window* window = nullptr);
+
+// For a block of markers (`block`, in its own order, block_r[k] the fraction between its markers
+// k-1 and k, block_rate their own error rates or null): the log10 likelihood of the group's map
+// with the block put in slot j = 0 .. count, as it is (gain[0][j]) and reversed (gain[1][j]),
+// relative to the map without it. The interval it splits is shared equally in cM; at the ends it
+// lies `end_cm` away.
+std::array<std::vector<double>, 2> block_insertion_likelihoods(const group_markers& markers, const multipoint_fit& fit,
+                                                               const group_markers& block, const std::vector<double>& block_r,
+                                                               const double* block_rate, double end_cm);

@@ -1,5 +1,6 @@
 // The multipoint model: the factorised transition against the genotype model's switch table, the
-// interval EM against the two-marker closed form, and the phase and exchange likelihoods.
+// interval EM against the two-marker closed form, the individuals' and markers' error rates, and
+// the phase, exchange, insertion and block-move likelihoods against the whole likelihood.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -187,6 +188,108 @@ TEST(MultipointModel, ABadlyScoredIndividualHasItsOwnErrorRate) {
     EXPECT_NEAR(fit.individual_error[1], 0.25 / 70, 5e-4);
     EXPECT_NEAR(fit.error_rate, 0.005, 5e-4);
     for (int m = 1; m < 20; ++m) EXPECT_LT(fit.r[m], 1e-3) << m;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MultipointModel, EachMarkersOwnRateJoinsTheIndividuals) {
+    // The two simplex markers of the closed form above, each individual's error a = 0.02 and the
+    // first marker's own rate b = 0.03: its scores are wrong with a + b - a b, the second's with a.
+    const double r = 0.2, a = 0.02, b = 0.03, e1 = a + b - a * b, e2 = a;
+    const group_markers g = simplex_pair(30, 30, 8, 12);
+    auto f = [](double e, int seen, int x) { return seen == x ? 1.0 - e : e; };
+    auto p = [&](int s1, int s2) {
+        double v = 0.0;
+        for (int x = 0; x < 2; ++x)
+            for (int y = 0; y < 2; ++y) v += (x == y ? (1.0 - r) / 2 : r / 2) * f(e1, s1, x) * f(e2, s2, y);
+        return v;
+    };
+    const double expected = 30 * std::log10(p(0, 0)) + 30 * std::log10(p(1, 1)) + 8 * std::log10(p(0, 1)) +
+                            12 * std::log10(p(1, 0));
+    const std::vector<double> individual(static_cast<std::size_t>(g.individual_count), a), marker = {b, 0.0};
+    EXPECT_NEAR(expectation_step(g, {0.0, r}, individual, nullptr, marker.data()).log10_likelihood, expected, 1e-9);
+}
+
+TEST(MultipointModel, ABadlyCalledMarkerHasItsOwnErrorRate) {
+    // 20 markers simplex on homologue 1 with no recombinant; marker 5 is called wrong in every
+    // tenth individual. Its 10 wrong calls are the markers' only ones: their mean is 10 / 2000, and
+    // each marker's rate is drawn towards it by 50 scores: (10 + 50 x 0.005) / 150 for marker 5,
+    // 0.25 / 150 for the others. The wrong calls are errors, not crossovers on both sides of it.
+    group_markers g;
+    g.count = 20;
+    g.individual_count = 100;
+    g.phase.assign(20, {2, 1, 1, 1, 1, 1, 1, 1});
+    g.score.resize(2000);
+    for (int m = 0; m < 20; ++m)
+        for (int i = 0; i < 100; ++i) g.score[m * 100 + i] = static_cast<std::uint8_t>(i % 2 ^ (m == 5 && i % 10 == 0));
+    multipoint_fit fit;
+    fit.marker_rates = true;
+    fit.r.assign(20, 0.01);
+    fit_multipoint(g, fit, false, 400);
+    ASSERT_EQ(fit.marker_rate.size(), 20u);
+    EXPECT_NEAR(fit.marker_rate[5], 10.25 / 150, 3e-3);
+    EXPECT_NEAR(fit.marker_rate[4], 0.25 / 150, 5e-4);
+    for (int i = 0; i < 100; ++i) EXPECT_LT(fit.individual_error[i], 2e-3) << i;
+    for (int m = 1; m < 20; ++m) EXPECT_LT(fit.r[m], 1e-3) << m;
+}
+
+TEST(MultipointModel, BlockInsertionAgainstTheWholeLikelihood) {
+    // five markers; markers 2 and 3 (0.05 apart) are the block, put back in slots of the other
+    // three as they are and reversed; markers have their own error rates
+    group_markers g;
+    g.count = 5;
+    g.individual_count = 40;
+    g.phase = {{2, 1, 1, 1, 2, 1, 1, 1}, {2, 2, 1, 1, 1, 1, 1, 1}, {1, 2, 1, 1, 2, 1, 2, 1}, {2, 1, 1, 1, 1, 2, 1, 1},
+               {1, 1, 2, 1, 2, 2, 1, 1}};
+    g.score.resize(200);
+    for (int m = 0; m < 5; ++m)
+        for (int i = 0; i < 40; ++i) g.score[m * 40 + i] = static_cast<std::uint8_t>((i * (m + 3) + i / 7) % 3);
+    g.score[2 * 40 + 5] = 9;
+    const double own_rate[5] = {0.01, 0.02, 0.05, 0.0, 0.004};
+    auto pick = [&](const std::vector<int>& markers) {
+        group_markers h;
+        h.count = static_cast<int>(markers.size());
+        h.individual_count = 40;
+        for (int m : markers) {
+            h.phase.push_back(g.phase[m]);
+            h.score.insert(h.score.end(), g.score.begin() + 40 * m, g.score.begin() + 40 * (m + 1));
+        }
+        return h;
+    };
+    auto rates = [&](const std::vector<int>& markers) {
+        std::vector<double> v;
+        for (int m : markers) v.push_back(own_rate[m]);
+        return v;
+    };
+    const group_markers rest = pick({0, 1, 4}), block = pick({2, 3});
+    multipoint_fit fit;
+    fit.r = {0.0, 0.1, 0.17};
+    fit.individual_error.assign(40, 0.03);
+    fit.marker_rate = rates({0, 1, 4});
+    const std::vector<double> block_rate = rates({2, 3});
+    const std::array<std::vector<double>, 2> gain =
+        block_insertion_likelihoods(rest, fit, block, {0.0, 0.05}, block_rate.data(), 2.0);
+    const double without =
+        expectation_step(rest, fit.r, fit.individual_error, nullptr, fit.marker_rate.data()).log10_likelihood;
+    const double half = 0.5 * (1.0 - std::sqrt(1.0 - 2.0 * 0.17)), end = 0.5 * (1.0 - std::exp(-0.04));
+    struct block_case {
+        int way, slot;
+        std::vector<int> order;
+        std::vector<double> r;
+    };
+    const block_case cases[] = {{0, 2, {0, 1, 2, 3, 4}, {0.0, 0.1, half, 0.05, half}},
+                                {1, 2, {0, 1, 3, 2, 4}, {0.0, 0.1, half, 0.05, half}},
+                                {0, 0, {2, 3, 0, 1, 4}, {0.0, 0.05, end, 0.1, 0.17}},
+                                {1, 3, {0, 1, 4, 3, 2}, {0.0, 0.1, 0.17, end, 0.05}}};
+    for (const block_case& c : cases) {
+        const std::vector<double> whole_rates = rates(c.order);
+        const double whole =
+            expectation_step(pick(c.order), c.r, fit.individual_error, nullptr, whole_rates.data()).log10_likelihood -
+            without;
+        EXPECT_NEAR(gain[c.way][c.slot], whole, 1e-9) << c.way << " " << c.slot;
+    }
 }
 
 }  // namespace
