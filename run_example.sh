@@ -227,7 +227,13 @@ for ((t = 1; t <= trait_count; t++)); do
                           w = x[k] > x[k - 1] ? (at - x[k - 1]) / (x[k] - x[k - 1]) : 0
                           printf "%.1f", y[k - 1] + w * (y[k] - y[k - 1]); exit }
                       printf "%.1f", y[n] }')
-            [[ -n $true_pos ]] && line+=" = $true_pos cM on the simulated chromosome"
+            if [[ -n $true_pos ]]; then
+                line+=" = $true_pos cM on the simulated chromosome"
+                # how far from the simulated QTL of this trait, when it has one on chromosome 1
+                off=$(awk -F'\t' -v t="$t" -v at="$true_pos" 'NR > 1 && $2 == t && $4 == 1 {
+                          d = at - $5; if (d < 0) d = -d; printf "%.1f", d; exit }' examples/example_truth_qtl.tsv)
+                [[ -n $off ]] && line+=" ($off cM from the simulated QTL)"
+            fi
         fi
     else
         line+=" no interval-mapping result"

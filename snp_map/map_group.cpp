@@ -67,6 +67,29 @@ void carry_marker_rates(multipoint_fit& fit, const std::vector<int>& before, con
     fit.marker_rate = std::move(rate);
 }
 
+// Individuals whose scores the model takes as wrong far more often than the family's: above
+// `limit` and five times the median rate. Such an individual is most likely no child of this cross
+// (or its DNA was poor), and its scores would be read as crossovers all along every map.
+std::vector<int> badly_scored_individuals(const multipoint_fit& fit, double limit) {
+    std::vector<double> sorted = fit.individual_error;
+    std::vector<int> bad;
+    if (sorted.empty()) return bad;
+    std::sort(sorted.begin(), sorted.end());
+    const double median = sorted[sorted.size() / 2];
+    for (std::size_t i = 0; i < fit.individual_error.size(); ++i)
+        if (fit.individual_error[i] > limit && fit.individual_error[i] > 5.0 * median) bad.push_back(static_cast<int>(i));
+    return bad;
+}
+
+// The family with the scores of `individuals` taken as missing.
+marker_scores without_individuals(const marker_scores& data, const std::vector<int>& individuals) {
+    marker_scores masked = data;
+    const std::size_t n = static_cast<std::size_t>(data.individual_count);
+    for (std::size_t m = 0; m < static_cast<std::size_t>(data.marker_count); ++m)
+        for (int i : individuals) masked.scores[m * n + static_cast<std::size_t>(i)] = missing_dosage;
+    return masked;
+}
+
 // Multipoint margins of every marker's phase in parent p; switches a marker whose best other
 // phase is better by more than `switch_above`. Returns the number of markers switched.
 int check_phases(const group_markers& g, const multipoint_fit& fit, int p, std::vector<homologue_codes>& phase,
@@ -631,6 +654,10 @@ group_map map_group(const marker_scores& data, int group, const std::vector<int>
     for (int v : ord.unlinked) status_of[reps[v]] = status_unlinked;
     if (static_cast<int>(ord.order.size()) < settings.min_markers) return give_up(status_no_information);
 
+    // the family, or after the first attempt the family without its badly scored individuals
+    marker_scores masked;
+    const marker_scores* source = &data;
+
     std::vector<int> order = ord.order;
     std::vector<double> position = ord.position;
     std::vector<homologue_codes> phase[2];
@@ -665,7 +692,7 @@ group_map map_group(const marker_scores& data, int group, const std::vector<int>
             else rest.push_back(k);
         }
         if (static_cast<int>(rest.size()) < settings.min_markers) return false;
-        keep_only(data, reps, rest, order, phase, lod, g, fit);
+        keep_only(*source, reps, rest, order, phase, lod, g, fit);
         return true;
     };
     // Markers set aside by the ordering and not placed yet.
@@ -685,29 +712,29 @@ group_map map_group(const marker_scores& data, int group, const std::vector<int>
             for (int v = 0; v < table.count; ++v) dosage[v] = p == 0 ? kept.p1_dosage[v] : kept.p2_dosage[v];
             pairwise_phasing(table, order, dosage, p, phase[p], lod[p]);
         }
-        g = model_markers(data, reps, order, phase[0], phase[1]);
+        g = model_markers(*source, reps, order, phase[0], phase[1]);
         fit = multipoint_fit{};
         fit.marker_rates = true;
         fit.r = start_fractions(position);
         fit_multipoint(g, fit, false, attempt == 0 ? first_fit_steps : 200);
-        polish(data, reps, order, phase, lod, g, fit);
+        polish(*source, reps, order, phase, lod, g, fit);
         if (attempt == 0) {
             // first the grossly misplaced markers, so that the phases of the second attempt
             // follow a sound order
-            replace_far_markers(data, reps, order, phase, g, fit);
+            replace_far_markers(*source, reps, order, phase, g, fit);
         } else {
             // with phases consistent along the map, stretches and then every marker may move to
             // their best places; again while that pays
             constexpr int cycles = 2;
             for (int cycle = 0; cycle < cycles; ++cycle) {
                 const double before = fit.log10_likelihood;
-                move_blocks(data, reps, order, phase, g, fit);
-                reinsert_every_marker(data, reps, order, phase, g, fit);
-                polish(data, reps, order, phase, lod, g, fit);
+                move_blocks(*source, reps, order, phase, g, fit);
+                reinsert_every_marker(*source, reps, order, phase, g, fit);
+                polish(*source, reps, order, phase, lod, g, fit);
                 if (fit.log10_likelihood - before < 5.0) break;
             }
         }
-        polish(data, reps, order, phase, lod, g, fit);
+        polish(*source, reps, order, phase, lod, g, fit);
         fit_multipoint(g, fit, false, attempt == 0 ? first_fit_steps : 200);
         for (int p = 0; p < 2; ++p) check_phases(g, fit, p, phase[p], lod[p], 1e9);
         // markers that fit badly or whose phase is undecided leave; after the first attempt the
@@ -715,25 +742,33 @@ group_map map_group(const marker_scores& data, int group, const std::vector<int>
         std::vector<int> keep = markers_to_keep();
         if (static_cast<int>(keep.size()) < settings.min_markers) return give_up(status_group_too_small);
         if (attempt == 0) {
+            // individuals scored far worse than the family leave the map
+            result.left_out_individuals = badly_scored_individuals(fit, settings.max_individual_error);
+            if (!result.left_out_individuals.empty()) {
+                masked = without_individuals(data, result.left_out_individuals);
+                source = &masked;
+                g = model_markers(*source, reps, order, phase[0], phase[1]);
+                fit_multipoint(g, fit, false, 30);
+            }
             // the weakly linked markers join where this map holds them well, so that the second
             // attempt phases, orders and checks them with the rest
-            keep_only(data, reps, keep, order, phase, lod, g, fit);
-            for (int v : place_weak_markers(data, reps, weakly_linked(), order, phase, g, fit, min_placement_lod))
+            keep_only(*source, reps, keep, order, phase, lod, g, fit);
+            for (int v : place_weak_markers(*source, reps, weakly_linked(), order, phase, g, fit, min_placement_lod))
                 status_of[reps[v]] = status_mapped;
             std::vector<int> all(static_cast<std::size_t>(g.count));
             for (int k = 0; k < g.count; ++k) all[k] = k;
             position = kept_positions(fit, all);
         } else {
-            keep_only(data, reps, keep, order, phase, lod, g, fit);
+            keep_only(*source, reps, keep, order, phase, lod, g, fit);
             if (!trim_loose_ends()) return give_up(status_group_too_small);
         }
     }
 
     // weakly linked markers not placed yet, where the finished map holds them well
-    const std::vector<int> placed = place_weak_markers(data, reps, weakly_linked(), order, phase, g, fit, min_placement_lod);
+    const std::vector<int> placed = place_weak_markers(*source, reps, weakly_linked(), order, phase, g, fit, min_placement_lod);
     if (!placed.empty()) {
         for (int v : placed) status_of[reps[v]] = status_mapped;
-        polish(data, reps, order, phase, lod, g, fit);
+        polish(*source, reps, order, phase, lod, g, fit);
         fit_multipoint(g, fit);
         for (int p = 0; p < 2; ++p) check_phases(g, fit, p, phase[p], lod[p], 1e9);
         if (!trim_loose_ends()) return give_up(status_group_too_small);
@@ -771,9 +806,12 @@ group_map map_group(const marker_scores& data, int group, const std::vector<int>
     return result;
 }
 
-std::vector<double> linkage_to_map(const marker_scores& data, const group_map& g, const std::vector<int>& candidates) {
+std::vector<double> linkage_to_map(const marker_scores& family, const group_map& g, const std::vector<int>& candidates) {
     std::vector<double> lod(candidates.size(), -std::numeric_limits<double>::infinity());
     if (!g.mapped || g.model.count < 2 || candidates.empty()) return lod;
+    // the scores the map was made from
+    const marker_scores masked = g.left_out_individuals.empty() ? marker_scores{} : without_individuals(family, g.left_out_individuals);
+    const marker_scores& data = g.left_out_individuals.empty() ? family : masked;
     // every phase of every candidate is a marker of its own; a few thousand at a time, so that
     // the table of slots stays small however many candidates there are
     constexpr std::size_t rows_at_once = 4096;
@@ -805,8 +843,11 @@ std::vector<double> linkage_to_map(const marker_scores& data, const group_map& g
     return lod;
 }
 
-std::vector<int> adopt_markers(const marker_scores& data, group_map& map, const std::vector<int>& candidates) {
+std::vector<int> adopt_markers(const marker_scores& family, group_map& map, const std::vector<int>& candidates) {
     if (!map.mapped || candidates.empty() || map.model.count < 2) return {};
+    // the scores the map was made from
+    const marker_scores masked = map.left_out_individuals.empty() ? marker_scores{} : without_individuals(family, map.left_out_individuals);
+    const marker_scores& data = map.left_out_individuals.empty() ? family : masked;
     // the map's markers and then the candidates, as representatives; the map keeps its order
     std::vector<int> reps = map.model_markers;
     reps.insert(reps.end(), candidates.begin(), candidates.end());

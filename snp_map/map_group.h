@@ -31,6 +31,7 @@ struct group_map {
     double error_rate = 0.0;
     int em_steps = 0;
     bool mapped = false;                       // false: the whole group was skipped
+    std::vector<int> left_out_individuals;     // 0-based: individuals whose scores the map does not use
     group_markers model;                       // the markers of the final fit (copies left out)
     std::vector<int> model_markers;            // their file numbers
     multipoint_fit fit;
@@ -40,6 +41,8 @@ struct map_settings {
     double min_segregation_p = 1e-4;   // below: distorted segregation
     double max_marker_error = 0.15;    // above: the marker fits badly
     double min_phase_lod = 0.5;        // below: phase undecided
+    double max_individual_error = 0.04;  // above (and above 5 x the family's median): the individual's
+                                         // scores are left out of the map
     int min_markers = 3;               // fewer markers left to order: group too small
 };
 

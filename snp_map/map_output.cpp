@@ -105,6 +105,12 @@ void write_report_group(out_file* out, const marker_scores& data, const group_ma
     line(out, b);
     std::snprintf(b, sizeof b, "  scoring-error rate %.4f, %d EM steps; map file %s", g.error_rate, g.em_steps, map_file.c_str());
     line(out, b);
+    if (!g.left_out_individuals.empty()) {
+        // numbered as the individuals' columns of the marker file, 1 first
+        std::string which;
+        for (int i : g.left_out_individuals) which += " " + std::to_string(i + 1);
+        line(out, "  individuals whose scores the map leaves out (wrong far more often than the family's):" + which);
+    }
     line(out, "");
     line(out, "  Rank  Name                            cM    P1    P2    LOD P1  LOD P2  Error %  Note");
     int rank = 0;

@@ -172,6 +172,54 @@ TEST(SnpMapRun, SimulatedFamilyOrderPhasesLayoutAndThreads) {
     EXPECT_EQ(read_file(dir + "/fam_LG1.map"), one_thread);
 }
 
+TEST(SnpMapRun, IndividualsOfAnotherCrossLeaveTheMap) {
+    // individuals 11, 51 and 151 get scores at random among those the parents can give, as a
+    // child of another cross would: the map leaves them out, names them, and keeps its order
+    if (!file_exists(bin + "/simulate_cross")) GTEST_SKIP() << "family simulator not built";
+    const std::string dir = simulated_family("snp_map_offtype");
+    ASSERT_FALSE(dir.empty());
+    const std::vector<std::string> lines = lines_of(read_file(dir + "/fam.SNPloc"));
+    std::string text = lines[0] + "\r\n";
+    unsigned seed = 12345;
+    for (std::size_t k = 1; k < lines.size() && !lines[k].empty(); ++k) {
+        std::istringstream in(lines[k]);
+        std::vector<std::string> field;
+        for (std::string f; in >> f;) field.push_back(f);
+        const int a = std::stoi(field[1]), b = std::stoi(field[2]);
+        std::vector<int> possible;
+        for (int d = 0; d <= 4; ++d)
+            for (int x = std::max(0, a - 2); x <= std::min(2, a); ++x)
+                if (d - x >= std::max(0, b - 2) && d - x <= std::min(2, b)) {
+                    possible.push_back(d);
+                    break;
+                }
+        for (int i : {10, 50, 150}) {
+            seed = seed * 1103515245u + 12345u;
+            field[3 + static_cast<std::size_t>(i)] = std::to_string(possible[(seed >> 16) % possible.size()]);
+        }
+        std::string line = field[0];
+        for (std::size_t f = 1; f < field.size(); ++f) line += " " + field[f];
+        text += line + "\r\n";
+    }
+    write_file(dir + "/fam.SNPloc", text);
+    std::string err;
+    ASSERT_EQ(run_snp_map(dir, "--one-group fam", err), 0) << err;
+    const std::string report = read_file(dir + "/fam.mapout");
+    EXPECT_NE(report.find("individuals whose scores the map leaves out (wrong far more often than the family's): 11 51 151\r\n"),
+              std::string::npos)
+        << report.substr(0, 1500);
+    const std::vector<map_record> map = read_map(dir + "/fam_LG1.map");
+    std::map<std::string, double> true_position;
+    for (const map_record& t : read_map(dir + "/fam_chr1.map")) true_position[t.name] = t.position;
+    std::vector<double> est, tru;
+    for (const map_record& m : map) {
+        est.push_back(m.position);
+        tru.push_back(true_position[m.name]);
+    }
+    ASSERT_GE(map.size(), 48u);
+    EXPECT_GE(std::fabs(spearman(est, tru)), 0.95);
+}
+
 TEST(SnpMapRun, BadInputs) {
     if (!file_exists(bin + "/simulate_cross") || !file_exists(bin + "/snp_grouping")) GTEST_SKIP() << "programs not built";
     const std::string dir = simulated_family("snp_map_bad");
