@@ -531,7 +531,7 @@ void keep_only(const marker_scores& data, const std::vector<int>& reps, const st
     for (int p = 0; p < 2; ++p) check_phases(g, fit, p, phase[p], lod[p], 1e9);
 }
 
-// Markers that no linkage ties to the bulk of the map: where intervals wider than 60 cM (and ten
+// Markers that no linkage ties to the bulk of the map: where intervals wider than 40 cM (and ten
 // times the median interval) cut the map into pieces, every piece but the largest (a grouping
 // may join a piece of another chromosome to a group; its markers may then join the map of their
 // own); then, at either end of what is left, a few markers (at most 3, or 2% of the map) cut off
@@ -550,7 +550,7 @@ std::vector<int> loose_ends(const multipoint_fit& fit) {
     std::vector<std::pair<int, int>> pieces;
     for (int from = 0; from < M;) {
         int to = from + 1;
-        while (to < M && !(cm[to] > std::max(60.0, 10.0 * median))) ++to;
+        while (to < M && !(cm[to] > std::max(40.0, 10.0 * median))) ++to;
         pieces.push_back({from, to});
         from = to;
     }

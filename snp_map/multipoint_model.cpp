@@ -813,7 +813,9 @@ std::array<std::vector<double>, 2> block_insertion_likelihoods(const group_marke
                     for (int way = 0; way < 2; ++way) {
                         double v[S];
                         std::copy(before, before + S, v);
-                        double log_v = 0.0;
+                        // the scales are multiplied up and their logarithm taken every 16 markers,
+                        // as in the forward pass
+                        double log_v = 0.0, product = 1.0;
                         for (int k = 0; k < B; ++k) {
                             const int marker = way == 0 ? k : B - 1 - k;
                             if (k > 0) mix(v, way == 0 ? block_r[k] : reversed_r[k]);
@@ -822,8 +824,13 @@ std::array<std::vector<double>, 2> block_insertion_likelihoods(const group_marke
                             for (int t = 0; t < S; ++t) sum += v[t] *= eb[t];
                             const double inverse = 1.0 / sum;
                             for (int t = 0; t < S; ++t) v[t] *= inverse;
-                            log_v += std::log(sum);
+                            product *= sum;
+                            if ((k & 15) == 15) {
+                                log_v += std::log(product);
+                                product = 1.0;
+                            }
                         }
+                        log_v += std::log(product);
                         double dot = 0.0;
                         for (int t = 0; t < S; ++t) dot += v[t] * after[t];
                         const double term = std::log(weight[c]) + log_v + std::log(dot / divide);
