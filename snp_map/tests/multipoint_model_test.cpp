@@ -169,18 +169,26 @@ TEST(MultipointModel, WrongScoresGoToTheScoresTheParentsCanGive) {
                 expectation_step(missing, {0.0, r}, e).log10_likelihood, 1e-12);
 }
 
-TEST(MultipointModel, ABadlyScoredIndividualHasItsOwnErrorRate) {
-    // 20 markers simplex on homologue 1 with no recombinant; individual 0 has every second score
-    // wrong. Its 10 wrong scores in 20, and none elsewhere, give the family 10 / 2000 = 0.005;
-    // each rate is drawn towards it by 50 scores: (10 + 50 x 0.005) / 70 for individual 0,
-    // 0.25 / 70 for the others. The wrong scores are errors, not crossovers.
+// 20 markers simplex on homologue 1 of P1 in 100 individuals, no recombinant between them (odd
+// individuals carry the allele); the scores where wrong(marker, individual) holds are flipped.
+template <class Wrong>
+group_markers unbroken_simplex_markers(Wrong wrong) {
     group_markers g;
     g.count = 20;
     g.individual_count = 100;
     g.phase.assign(20, {2, 1, 1, 1, 1, 1, 1, 1});
     g.score.resize(2000);
     for (int m = 0; m < 20; ++m)
-        for (int i = 0; i < 100; ++i) g.score[m * 100 + i] = static_cast<std::uint8_t>(i % 2 ^ (i == 0 && m % 2));
+        for (int i = 0; i < 100; ++i) g.score[m * 100 + i] = static_cast<std::uint8_t>((i % 2) ^ (wrong(m, i) ? 1 : 0));
+    return g;
+}
+
+TEST(MultipointModel, ABadlyScoredIndividualHasItsOwnErrorRate) {
+    // 20 markers simplex on homologue 1 with no recombinant; individual 0 has every second score
+    // wrong. Its 10 wrong scores in 20, and none elsewhere, give the family 10 / 2000 = 0.005;
+    // each rate is drawn towards it by 50 scores: (10 + 50 x 0.005) / 70 for individual 0,
+    // 0.25 / 70 for the others. The wrong scores are errors, not crossovers.
+    const group_markers g = unbroken_simplex_markers([](int m, int i) { return i == 0 && m % 2 == 1; });
     multipoint_fit fit;
     fit.r.assign(20, 0.01);
     fit_multipoint(g, fit, false, 400);
@@ -190,9 +198,6 @@ TEST(MultipointModel, ABadlyScoredIndividualHasItsOwnErrorRate) {
     for (int m = 1; m < 20; ++m) EXPECT_LT(fit.r[m], 1e-3) << m;
 }
 
-}  // namespace
-
-namespace {
 
 TEST(MultipointModel, EachMarkersOwnRateJoinsTheIndividuals) {
     // The two simplex markers of the closed form above, each individual's error a = 0.02 and the
@@ -217,13 +222,7 @@ TEST(MultipointModel, ABadlyCalledMarkerHasItsOwnErrorRate) {
     // tenth individual. Its 10 wrong calls are the markers' only ones: their mean is 10 / 2000, and
     // each marker's rate is drawn towards it by 50 scores: (10 + 50 x 0.005) / 150 for marker 5,
     // 0.25 / 150 for the others. The wrong calls are errors, not crossovers on both sides of it.
-    group_markers g;
-    g.count = 20;
-    g.individual_count = 100;
-    g.phase.assign(20, {2, 1, 1, 1, 1, 1, 1, 1});
-    g.score.resize(2000);
-    for (int m = 0; m < 20; ++m)
-        for (int i = 0; i < 100; ++i) g.score[m * 100 + i] = static_cast<std::uint8_t>(i % 2 ^ (m == 5 && i % 10 == 0));
+    const group_markers g = unbroken_simplex_markers([](int m, int i) { return m == 5 && i % 10 == 0; });
     multipoint_fit fit;
     fit.marker_rates = true;
     fit.r.assign(20, 0.01);
