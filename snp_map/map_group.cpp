@@ -49,6 +49,38 @@ std::vector<double> start_fractions(const std::vector<double>& position) {
     return r;
 }
 
+// Haldane cM of every interval of the fit: cm[k] between markers k-1 and k (cm[0] = 0).
+std::vector<double> interval_cm(const multipoint_fit& fit) {
+    std::vector<double> cm(fit.r.size(), 0.0);
+    for (std::size_t k = 1; k < fit.r.size(); ++k) cm[k] = haldane_cm(fit.r[k]);
+    return cm;
+}
+
+// The median of the intervals cm[1..] (at least one).
+double median_interval(const std::vector<double>& cm) {
+    std::vector<double> sorted(cm.begin() + 1, cm.end());
+    std::sort(sorted.begin(), sorted.end());
+    return sorted[sorted.size() / 2];
+}
+
+// The map as it stands, to go back to when a move does not pay.
+struct map_state {
+    std::vector<int> order;
+    std::vector<homologue_codes> phase[2];
+    group_markers g;
+    multipoint_fit fit;
+};
+
+// Puts the map back as it was saved.
+void restore(const map_state& state, std::vector<int>& order, std::vector<homologue_codes>* phase, group_markers& g,
+             multipoint_fit& fit) {
+    order = state.order;
+    phase[0] = state.phase[0];
+    phase[1] = state.phase[1];
+    g = state.g;
+    fit = state.fit;
+}
+
 // The markers' own error rates of `fit` (whose markers were at `before`) for the markers at
 // `after`; a marker new to the map gets the markers' mean.
 void carry_marker_rates(multipoint_fit& fit, const std::vector<int>& before, const std::vector<int>& after) {
@@ -245,11 +277,8 @@ void replace_far_markers(const marker_scores& data, const std::vector<int>& reps
                          std::vector<homologue_codes>* phase, group_markers& g, multipoint_fit& fit) {
     const int M = g.count;
     if (M < 6) return;
-    std::vector<double> cm(static_cast<std::size_t>(M), 0.0);
-    for (int k = 1; k < M; ++k) cm[k] = haldane_cm(fit.r[k]);
-    std::vector<double> sorted(cm.begin() + 1, cm.end());
-    std::sort(sorted.begin(), sorted.end());
-    const double far = std::max(1.5, 3.0 * sorted[sorted.size() / 2]);
+    const std::vector<double> cm = interval_cm(fit);
+    const double far = std::max(1.5, 3.0 * median_interval(cm));
     std::vector<char> out(static_cast<std::size_t>(M), 0);
     int taken = 0;
     for (int k = 0; k < M; ++k) {
@@ -265,8 +294,8 @@ void replace_far_markers(const marker_scores& data, const std::vector<int>& reps
 
 // A stretch of markers laid down as a whole in the wrong place (it holds together but sits
 // between markers it is not linked to) leaves wide intervals at both its ends, and moving one
-// marker at a time cannot mend it: every stretch between two of the widest intervals, up to half
-// the map, is taken out and tried in every slot of the rest, as it is and reversed. The move that
+// marker at a time cannot mend it: every stretch between two of the widest intervals, up to a
+// quarter of the map, is taken out and tried in every slot of the rest, as it is and reversed. The move that
 // raises the multipoint likelihood most is kept, and again until none does.
 void move_blocks(const marker_scores& data, const std::vector<int>& reps, std::vector<int>& order,
                  std::vector<homologue_codes>* phase, group_markers& g, multipoint_fit& fit) {
@@ -274,11 +303,8 @@ void move_blocks(const marker_scores& data, const std::vector<int>& reps, std::v
     for (int round = 0; round < rounds; ++round) {
         const int M = g.count;
         if (M < 8) return;
-        std::vector<double> cm(static_cast<std::size_t>(M), 0.0);
-        for (int k = 1; k < M; ++k) cm[k] = haldane_cm(fit.r[k]);
-        std::vector<double> sorted(cm.begin() + 1, cm.end());
-        std::sort(sorted.begin(), sorted.end());
-        const double wide = std::max(3.0, 4.0 * sorted[sorted.size() / 2]);
+        const std::vector<double> cm = interval_cm(fit);
+        const double wide = std::max(3.0, 4.0 * median_interval(cm));
         std::vector<int> cut;   // a stretch starts at a cut: the first marker after a wide interval
         for (int k = 1; k < M; ++k)
             if (cm[k] > wide) cut.push_back(k);
@@ -369,22 +395,15 @@ void move_blocks(const marker_scores& data, const std::vector<int>& reps, std::v
             ++rest_seen;
         }
         if (rest_seen == best_slot) put_block();
-        const std::vector<int> order0 = order;
-        const std::vector<homologue_codes> phase0[2] = {phase[0], phase[1]};
-        const group_markers g0 = g;
-        const multipoint_fit fit0 = fit;
+        const map_state kept{order, {phase[0], phase[1]}, g, fit};
         carry_marker_rates(fit, order, new_order);
         order = new_order;
         for (int p = 0; p < 2; ++p) phase[p] = new_phase[p];
         g = model_markers(data, reps, order, phase[0], phase[1]);
         fit.r = start_fractions(position);
         fit_multipoint(g, fit, false, 30);
-        if (fit.log10_likelihood < fit0.log10_likelihood) {
-            order = order0;
-            phase[0] = phase0[0];
-            phase[1] = phase0[1];
-            g = g0;
-            fit = fit0;
+        if (fit.log10_likelihood < kept.fit.log10_likelihood) {
+            restore(kept, order, phase, g, fit);
             return;
         }
     }
@@ -402,19 +421,10 @@ void reinsert_every_marker(const marker_scores& data, const std::vector<int>& re
         for (int b = 0; b < batches; ++b) {
             std::vector<char> out(static_cast<std::size_t>(g.count), 0);
             for (int k = b; k < g.count; k += batches) out[k] = 1;
-            const double before = fit.log10_likelihood;
-            const std::vector<int> order0 = order;
-            const std::vector<homologue_codes> phase0[2] = {phase[0], phase[1]};
-            const group_markers g0 = g;
-            const multipoint_fit fit0 = fit;
+            const map_state kept{order, {phase[0], phase[1]}, g, fit};
             const int n = reinsert_markers(data, reps, order, phase, g, fit, out, 0.5, 0, 10);
-            if (fit.log10_likelihood < before) {
-                order = order0;
-                phase[0] = phase0[0];
-                phase[1] = phase0[1];
-                g = g0;
-                fit = fit0;
-            } else moved += n;
+            if (fit.log10_likelihood < kept.fit.log10_likelihood) restore(kept, order, phase, g, fit);
+            else moved += n;
         }
         if (moved <= g.count / 100) break;
     }
@@ -540,11 +550,8 @@ std::vector<int> loose_ends(const multipoint_fit& fit) {
     const int M = static_cast<int>(fit.r.size());
     std::vector<int> loose;
     if (M < 6) return loose;
-    std::vector<double> cm(static_cast<std::size_t>(M), 0.0);
-    for (int k = 1; k < M; ++k) cm[k] = haldane_cm(fit.r[k]);
-    std::vector<double> sorted(cm.begin() + 1, cm.end());
-    std::sort(sorted.begin(), sorted.end());
-    const double median = sorted[sorted.size() / 2];
+    const std::vector<double> cm = interval_cm(fit);
+    const double median = median_interval(cm);
     std::vector<char> out(static_cast<std::size_t>(M), 0);
     // pieces between unbridged intervals: [start, end)
     std::vector<std::pair<int, int>> pieces;
