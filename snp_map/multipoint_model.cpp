@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 
+#include "marker_screening.h"
 #include "pairing_configurations.h"
 
 namespace {
@@ -65,8 +66,7 @@ void state_dosages(const std::array<int, 8>& phase, int* dosage) {
         for (int s = 0; s < S; ++s) dosage[c * S + s] = per_genotype[conf.genotype[c][s]];
 }
 
-// The scores the parents of a marker can give, as a mask (bit d for dosage d): each parent
-// passes 0-2 copies of the scored allele, as many as its dosage allows.
+// The scores the parents of a marker can give, as a mask (bit d for dosage d).
 int possible_scores(const std::array<int, 8>& phase) {
     int a = 0, b = 0;
     for (int h = 0; h < 4; ++h) {
@@ -74,8 +74,8 @@ int possible_scores(const std::array<int, 8>& phase) {
         b += phase[4 + h] == 2;
     }
     int mask = 0;
-    for (int x = std::max(0, a - 2); x <= std::min(2, a); ++x)
-        for (int y = std::max(0, b - 2); y <= std::min(2, b); ++y) mask |= 1 << (x + y);
+    for (int d = 0; d <= 4; ++d)
+        if (possible_dosage(d, a, b)) mask |= 1 << d;
     return mask;
 }
 
