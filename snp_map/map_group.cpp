@@ -113,6 +113,30 @@ std::vector<int> badly_scored_individuals(const multipoint_fit& fit, double limi
     return bad;
 }
 
+// The individuals of `left_out` whose scores the finished map (fitted without them) reads as
+// well as the family's: a map still rough when they were judged may have made crossovers of a
+// sound individual look like wrong scores. Their error rates are estimated under the map as it
+// stands (its fractions and the markers' rates kept) from `full`, the map's markers with every
+// individual's scores.
+std::vector<int> sound_after_all(const group_markers& full, const multipoint_fit& fit, const std::vector<int>& left_out,
+                                 double limit) {
+    std::vector<double> rate = fit.individual_error;
+    if (left_out.empty() || rate.size() != static_cast<std::size_t>(full.individual_count)) return {};
+    for (int i : left_out) rate[i] = fit.error_rate;
+    for (int step = 0; step < 5; ++step) {
+        const expectation x = expectation_step(full, fit.r, rate, nullptr, marker_rates_of(fit));
+        for (int i : left_out)
+            rate[i] = std::clamp(x.individual_errors[i] / std::max(1.0, x.individual_scored[i]), 1e-5, 0.5);
+    }
+    multipoint_fit judged = fit;
+    judged.individual_error = rate;
+    const std::vector<int> still = badly_scored_individuals(judged, limit);
+    std::vector<int> sound;
+    for (int i : left_out)
+        if (!std::binary_search(still.begin(), still.end(), i)) sound.push_back(i);
+    return sound;
+}
+
 // The family with the scores of `individuals` taken as missing.
 marker_scores without_individuals(const marker_scores& data, const std::vector<int>& individuals) {
     marker_scores masked = data;
@@ -160,6 +184,84 @@ int check_phases(const group_markers& g, const multipoint_fit& fit, int p, std::
     return switched;
 }
 
+// Where an interval is wide, the two sides of it may carry their phases in different numberings
+// of a parent's homologues (phased across a stretch that links them weakly, or along a wrong
+// order): every marker after it then seems to have switched homologues. Every renumbering of both
+// parents is tried at the widest intervals; the best of each interval that the likelihood clearly
+// prefers are made together (each stretch between them renumbered by the renumberings before it,
+// composed), and kept when the fitted map agrees, else the best alone; again until none pays.
+// With `only`, one round at those cuts alone, the best renumbering of each made whatever it
+// gains and the map not fitted again.
+void renumber_tails(const marker_scores& data, const std::vector<int>& reps, const std::vector<int>& order,
+                    std::vector<homologue_codes>* phase, group_markers& g, multipoint_fit& fit,
+                    const std::vector<int>* only = nullptr) {
+    constexpr int rounds = 6, max_cuts = 8, fit_steps = 30;
+    constexpr double min_gain = 3.0;
+    const std::vector<std::array<int, 4>>& perms = homologue_permutations();
+    const int P = static_cast<int>(perms.size());
+    struct renumbering {
+        int cut, ab;
+        double gain;
+    };
+    // every marker from each cut on renumbered, the cuts in map order
+    auto apply = [&](std::vector<renumbering> chosen) {
+        std::sort(chosen.begin(), chosen.end(), [](const renumbering& x, const renumbering& y) { return x.cut < y.cut; });
+        std::array<int, 4> now[2] = {{0, 1, 2, 3}, {0, 1, 2, 3}};   // composed so far, per parent
+        std::size_t next = 0;
+        for (int k = 0; k < g.count; ++k) {
+            for (; next < chosen.size() && chosen[next].cut == k; ++next)
+                for (int p = 0; p < 2; ++p) {
+                    const std::array<int, 4>& step = perms[p == 0 ? chosen[next].ab / P : chosen[next].ab % P];
+                    std::array<int, 4> composed{};
+                    for (int j = 0; j < 4; ++j) composed[j] = now[p][step[j]];
+                    now[p] = composed;
+                }
+            for (int p = 0; p < 2; ++p) {
+                const homologue_codes old = phase[p][k];
+                for (int j = 0; j < 4; ++j) phase[p][k][now[p][j]] = old[j];
+            }
+        }
+        g = model_markers(data, reps, order, phase[0], phase[1]);
+        if (!only) fit_multipoint(g, fit, false, fit_steps);
+    };
+    for (int round = 0; round < rounds; ++round) {
+        const int M = g.count;
+        if (M < 4) return;
+        const std::vector<double> cm = interval_cm(fit);
+        const double wide = std::max(2.0, 3.0 * median_interval(cm));
+        std::vector<int> cuts;
+        for (int k = 1; k < M; ++k)
+            if (cm[k] > wide) cuts.push_back(k);
+        std::sort(cuts.begin(), cuts.end(), [&](int x, int y) { return cm[x] > cm[y] || (cm[x] == cm[y] && x < y); });
+        if (static_cast<int>(cuts.size()) > max_cuts) cuts.resize(static_cast<std::size_t>(max_cuts));
+        if (only) cuts = *only;
+        if (cuts.empty()) return;
+        const std::vector<std::vector<double>> gain = relabel_likelihoods(g, fit, cuts);
+        std::vector<renumbering> clear;
+        for (std::size_t k = 0; k < cuts.size(); ++k) {
+            renumbering best{cuts[k], 0, only ? 0.0 : min_gain};
+            for (int ab = 1; ab < P * P; ++ab)
+                if (gain[k][ab] > best.gain) best = {cuts[k], ab, gain[k][ab]};
+            if (best.ab != 0) clear.push_back(best);
+        }
+        if (clear.empty()) return;
+        std::sort(clear.begin(), clear.end(), [](const renumbering& x, const renumbering& y) {
+            return x.gain > y.gain || (x.gain == y.gain && x.cut < y.cut);
+        });
+        const map_state kept{order, {phase[0], phase[1]}, g, fit};
+        apply(clear);
+        if (only) return;
+        if (fit.log10_likelihood >= kept.fit.log10_likelihood + 1.0) continue;
+        std::vector<int> same = order;
+        restore(kept, same, phase, g, fit);
+        if (clear.size() == 1) return;
+        apply({clear[0]});
+        if (fit.log10_likelihood >= kept.fit.log10_likelihood + 1.0) continue;
+        restore(kept, same, phase, g, fit);
+        return;
+    }
+}
+
 // Local improvement with the multipoint model: neighbours exchange places where the model
 // prefers it (never two overlapping exchanges at once), phases change where another is better;
 // the map is fitted again after each round.
@@ -198,7 +300,8 @@ void polish(const marker_scores& data, const std::vector<int>& reps, std::vector
 // that many slots either side of its own. Returns the number of markers moved.
 int reinsert_markers(const marker_scores& data, const std::vector<int>& reps, std::vector<int>& order,
                      std::vector<homologue_codes>* phase, group_markers& g, multipoint_fit& fit,
-                     const std::vector<char>& out, double min_gain, int refit_steps, int fit_steps, int window = 0) {
+                     const std::vector<char>& out, double min_gain, int refit_steps, int fit_steps, int window = 0,
+                     bool every_phase = false) {
     const int M = g.count;
     std::vector<int> rest_order, moved, own_slot;
     std::vector<homologue_codes> rest_phase[2], moved_phase[2];
@@ -223,21 +326,51 @@ int reinsert_markers(const marker_scores& data, const std::vector<int>& reps, st
     rest_fit.r = rest_r;
     carry_marker_rates(rest_fit, order, rest_order);
     if (refit_steps > 0) fit_multipoint(rest, rest_fit, false, refit_steps);
-    const group_markers extra = model_markers(data, reps, moved, moved_phase[0], moved_phase[1]);
+    // the markers as candidates: each in its own phases, or with every_phase in every phase of
+    // both parents (its own first)
+    std::vector<int> of_moved, candidate_order;
+    std::vector<homologue_codes> candidate_phase[2];
+    for (std::size_t x = 0; x < moved.size(); ++x) {
+        std::vector<homologue_codes> each[2] = {{moved_phase[0][x]}, {moved_phase[1][x]}};
+        if (every_phase)
+            for (int p = 0; p < 2; ++p) {
+                int d = 0;
+                for (int h = 0; h < 4; ++h) d += moved_phase[p][x][h] == 2;
+                for (const homologue_codes& c : phase_candidates(d))
+                    if (c != moved_phase[p][x]) each[p].push_back(c);
+            }
+        for (const homologue_codes& a : each[0])
+            for (const homologue_codes& b : each[1]) {
+                of_moved.push_back(static_cast<int>(x));
+                candidate_order.push_back(moved[x]);
+                candidate_phase[0].push_back(a);
+                candidate_phase[1].push_back(b);
+            }
+    }
+    const group_markers extra = model_markers(data, reps, candidate_order, candidate_phase[0], candidate_phase[1]);
     const int R = static_cast<int>(rest_order.size());
     slot_window near;
-    for (int s : own_slot) {
-        near.first.push_back(std::max(0, s - window));
-        near.last.push_back(std::min(R, s + window));
+    for (int x : of_moved) {
+        near.first.push_back(std::max(0, own_slot[x] - window));
+        near.last.push_back(std::min(R, own_slot[x] + window));
     }
     const std::vector<std::vector<double>> gain = insertion_likelihoods(rest, rest_fit, extra, 1.0, window > 0 ? &near : nullptr);
     std::vector<std::vector<int>> into(static_cast<std::size_t>(R + 1));
     int changed = 0;
-    for (int x = 0; x < extra.count; ++x) {
-        int best = own_slot[x];
-        for (int j = 0; j <= R; ++j)
-            if (gain[x][j] > gain[x][best] + (best == own_slot[x] ? min_gain : 0.0)) best = j;
-        changed += best != own_slot[x];
+    for (int row = 0; row < extra.count;) {
+        const int x = of_moved[row], first_row = row;
+        const double own = gain[row][own_slot[x]];
+        int best = own_slot[x], best_row = row;
+        double best_gain = own + min_gain;
+        for (; row < extra.count && of_moved[row] == x; ++row)
+            for (int j = 0; j <= R; ++j)
+                if (gain[row][j] > best_gain) {
+                    best_gain = gain[row][j];
+                    best = j;
+                    best_row = row;
+                }
+        for (int p = 0; p < 2; ++p) moved_phase[p][x] = candidate_phase[p][best_row];
+        changed += best != own_slot[x] || best_row != first_row ? 1 : 0;
         into[best].push_back(x);
     }
     if (changed == 0 && refit_steps == 0) return 0;
@@ -289,7 +422,35 @@ void replace_far_markers(const marker_scores& data, const std::vector<int>& reps
         }
     }
     if (taken == 0 || M - taken < 4) return;
-    reinsert_markers(data, reps, order, phase, g, fit, out, -1e300, 30, 60);
+    reinsert_markers(data, reps, order, phase, g, fit, out, -1e300, 30, 60, 0, true);
+}
+
+// The markers on either side of the widest intervals are often ones laid down in the wrong place
+// with phases that fit only there: each is taken out and offered every slot in every phase, and
+// moves where the likelihood clearly prefers it. Kept when the fitted map agrees.
+void replace_loose_markers(const marker_scores& data, const std::vector<int>& reps, std::vector<int>& order,
+                           std::vector<homologue_codes>* phase, group_markers& g, multipoint_fit& fit) {
+    const int M = g.count;
+    if (M < 8) return;
+    const std::vector<double> cm = interval_cm(fit);
+    const double wide = std::max(3.0, 4.0 * median_interval(cm));
+    std::vector<int> widest;
+    for (int k = 1; k < M; ++k)
+        if (cm[k] > wide) widest.push_back(k);
+    std::sort(widest.begin(), widest.end(), [&](int a, int b) { return cm[a] > cm[b] || (cm[a] == cm[b] && a < b); });
+    std::vector<char> out(static_cast<std::size_t>(M), 0);
+    int taken = 0;
+    for (int k : widest) {
+        if (taken + 2 > M / 10) break;
+        for (int m : {k - 1, k}) {
+            taken += out[m] ? 0 : 1;
+            out[m] = 1;
+        }
+    }
+    if (taken == 0) return;
+    const map_state kept{order, {phase[0], phase[1]}, g, fit};
+    const int moved = reinsert_markers(data, reps, order, phase, g, fit, out, 1.0, 0, 30, 0, true);
+    if (moved > 0 && fit.log10_likelihood < kept.fit.log10_likelihood) restore(kept, order, phase, g, fit);
 }
 
 // A stretch of markers laid down as a whole in the wrong place (it holds together but sits
@@ -724,6 +885,7 @@ group_map map_group(const marker_scores& data, int group, const std::vector<int>
         fit.marker_rates = true;
         fit.r = start_fractions(position);
         fit_multipoint(g, fit, false, attempt == 0 ? first_fit_steps : 200);
+        renumber_tails(*source, reps, order, phase, g, fit);
         polish(*source, reps, order, phase, lod, g, fit);
         if (attempt == 0) {
             // first the grossly misplaced markers, so that the phases of the second attempt
@@ -735,6 +897,8 @@ group_map map_group(const marker_scores& data, int group, const std::vector<int>
             constexpr int cycles = 2;
             for (int cycle = 0; cycle < cycles; ++cycle) {
                 const double before = fit.log10_likelihood;
+                renumber_tails(*source, reps, order, phase, g, fit);
+                replace_loose_markers(*source, reps, order, phase, g, fit);
                 move_blocks(*source, reps, order, phase, g, fit);
                 reinsert_every_marker(*source, reps, order, phase, g, fit);
                 polish(*source, reps, order, phase, lod, g, fit);
@@ -768,6 +932,20 @@ group_map map_group(const marker_scores& data, int group, const std::vector<int>
         } else {
             keep_only(*source, reps, keep, order, phase, lod, g, fit);
             if (!trim_loose_ends()) return give_up(status_group_too_small);
+        }
+    }
+
+    // individuals left out whose scores fit the finished map after all come back into it
+    if (!result.left_out_individuals.empty()) {
+        const std::vector<int> sound = sound_after_all(model_markers(data, reps, order, phase[0], phase[1]), fit,
+                                                       result.left_out_individuals, settings.max_individual_error);
+        if (!sound.empty()) {
+            std::erase_if(result.left_out_individuals,
+                          [&](int i) { return std::binary_search(sound.begin(), sound.end(), i); });
+            masked = without_individuals(data, result.left_out_individuals);
+            source = result.left_out_individuals.empty() ? &data : &masked;
+            g = model_markers(*source, reps, order, phase[0], phase[1]);
+            fit_multipoint(g, fit, false, 60);
         }
     }
 

@@ -851,3 +851,165 @@ std::array<std::vector<double>, 2> block_insertion_likelihoods(const group_marke
                 gain[way][j] += per[(static_cast<std::size_t>(i) * 2 + way) * (M + 1) + j] / ln10;
     return gain;
 }
+
+const std::vector<std::array<int, 4>>& homologue_permutations() {
+    static const std::vector<std::array<int, 4>> all = [] {
+        std::vector<std::array<int, 4>> v;
+        std::array<int, 4> p{0, 1, 2, 3};
+        do v.push_back(p);
+        while (std::next_permutation(p.begin(), p.end()));
+        return v;
+    }();
+    return all;
+}
+
+namespace {
+
+// For every pair of relabellings (P1's perm a, P2's perm b, index 24 a + b) and every
+// configuration c and state s of the relabelled markers: the configuration and state of the
+// markers as they are that behave the same. A relabelled marker carries at homologue perm[j] what
+// the marker carried at j, so a gamete of homologues G under the new labels reads the scores of
+// perm^-1(G), and a bivalent of the new labels is perm^-1 of it. as_c[(24a + b) * 9 + c],
+// as_s[((24a + b) * 9 + c) * 16 + s].
+struct relabel_tables {
+    std::vector<int> as_c, as_s;
+};
+
+const relabel_tables& relabelling() {
+    static const relabel_tables t = [] {
+        const qtl_genotype_tables tables = make_qtl_genotype_tables();
+        const configuration_tables& conf = pairing_configurations();
+        const std::vector<std::array<int, 4>>& perms = homologue_permutations();
+        const int P = static_cast<int>(perms.size());
+        // pairing k of a parent: homologue 0 with 1 + k, the other two together
+        auto pairing_of = [](int x, int y) {   // the pairing that has x and y in one bivalent
+            const int other = x == 0 ? y : y == 0 ? x : -1;
+            if (other > 0) return other - 1;
+            // neither is 0: 0 is with the homologue that is neither x nor y
+            for (int h = 1; h < 4; ++h)
+                if (h != x && h != y) return h - 1;
+            return -1;
+        };
+        auto key = [](int a, int b) { return a < b ? 4 * a + b : 4 * b + a; };
+        relabel_tables r;
+        r.as_c.resize(static_cast<std::size_t>(P) * P * C);
+        r.as_s.resize(static_cast<std::size_t>(P) * P * C * S);
+        for (int a = 0; a < P; ++a)
+            for (int b = 0; b < P; ++b) {
+                std::array<int, 4> inv1{}, inv2{};
+                for (int j = 0; j < 4; ++j) {
+                    inv1[perms[a][j]] = j;
+                    inv2[perms[b][j]] = j;
+                }
+                for (int c = 0; c < C; ++c) {
+                    const int k1 = c / 3, k2 = c % 3;   // pairings: 0 with 1 + k
+                    const int c1 = pairing_of(inv1[0], inv1[1 + k1]), c2 = pairing_of(inv2[0], inv2[1 + k2]);
+                    const int to = 3 * c1 + c2;
+                    const std::size_t at = (static_cast<std::size_t>(a) * P + b) * C + c;
+                    r.as_c[at] = to;
+                    for (int s = 0; s < S; ++s) {
+                        const int* h = tables.homologues[conf.genotype[c][s]];
+                        const int g1 = key(inv1[h[0] - 1], inv1[h[1] - 1]), g2 = key(inv2[h[2] - 5], inv2[h[3] - 5]);
+                        int found = -1;
+                        for (int t = 0; t < S && found < 0; ++t) {
+                            const int* q = tables.homologues[conf.genotype[to][t]];
+                            if (key(q[0] - 1, q[1] - 1) == g1 && key(q[2] - 5, q[3] - 5) == g2) found = t;
+                        }
+                        r.as_s[at * S + s] = found;
+                    }
+                }
+            }
+        return r;
+    }();
+    return t;
+}
+
+}  // namespace
+
+std::vector<std::vector<double>> relabel_likelihoods(const group_markers& g, const multipoint_fit& fit,
+                                                     const std::vector<int>& cuts) {
+    const int M = g.count, N = g.individual_count, K = static_cast<int>(cuts.size());
+    const int P = static_cast<int>(homologue_permutations().size()), PP = P * P;
+    std::vector<std::vector<double>> gain(static_cast<std::size_t>(K), std::vector<double>(static_cast<std::size_t>(PP), 0.0));
+    if (M < 2 || K == 0) return gain;
+    const relabel_tables& t = relabelling();
+    const marker_inputs in = model_inputs(g);
+    // per individual, cut and relabelling: the natural log likelihood; summed in individual
+    // order afterwards, so that the sums do not depend on the number of threads
+    std::vector<double> per(static_cast<std::size_t>(N) * K * PP, 0.0);
+#pragma omp parallel
+    {
+        std::vector<double> e(static_cast<std::size_t>(M) * S);
+        // at each cut k and configuration: the forward values at k-1 (normalised) with the log of
+        // their scale, and the emission x backward values at k (normalised) with theirs
+        std::vector<double> before(static_cast<std::size_t>(K) * C * S), after(static_cast<std::size_t>(K) * C * S);
+        std::vector<double> log_before(static_cast<std::size_t>(K) * C), log_after(static_cast<std::size_t>(K) * C);
+        std::vector<double> terms(static_cast<std::size_t>(C));
+#pragma omp for schedule(dynamic, 4)
+        for (int i = 0; i < N; ++i) {
+            for (int c = 0; c < C; ++c) {
+                emissions(g, in, i, c, error_of(fit, i), marker_rates_of(fit), e.data());
+                double v[S];
+                double log_v = 0.0;
+                for (int m = 0; m < M; ++m) {
+                    if (m == 0) std::fill(v, v + S, 1.0 / S);
+                    else mix(v, fit.r[m]);
+                    double sum = 0.0;
+                    const double* em = &e[static_cast<std::size_t>(m) * S];
+                    for (int s = 0; s < S; ++s) sum += v[s] *= em[s];
+                    for (int s = 0; s < S; ++s) v[s] /= sum;
+                    log_v += std::log(sum);
+                    for (int k = 0; k < K; ++k)
+                        if (cuts[k] == m + 1) {
+                            std::copy(v, v + S, &before[(static_cast<std::size_t>(k) * C + c) * S]);
+                            log_before[static_cast<std::size_t>(k) * C + c] = log_v;
+                        }
+                }
+                std::fill(v, v + S, 1.0);
+                log_v = 0.0;
+                for (int m = M - 1; m >= 1; --m) {
+                    const double* em = &e[static_cast<std::size_t>(m) * S];
+                    double sum = 0.0;
+                    for (int s = 0; s < S; ++s) sum += v[s] *= em[s];
+                    for (int s = 0; s < S; ++s) v[s] /= sum;
+                    log_v += std::log(sum);
+                    for (int k = 0; k < K; ++k)
+                        if (cuts[k] == m) {
+                            std::copy(v, v + S, &after[(static_cast<std::size_t>(k) * C + c) * S]);
+                            log_after[static_cast<std::size_t>(k) * C + c] = log_v;
+                        }
+                    mix(v, fit.r[m]);
+                }
+            }
+            for (int k = 0; k < K; ++k) {
+                const double r = fit.r[cuts[k]];
+                for (int ab = 0; ab < PP; ++ab) {
+                    double top = -std::numeric_limits<double>::infinity();
+                    for (int c = 0; c < C; ++c) {
+                        const std::size_t at = static_cast<std::size_t>(ab) * C + c;
+                        const int to = t.as_c[at];
+                        const double* u = &after[(static_cast<std::size_t>(k) * C + to) * S];
+                        double w[S];
+                        for (int s = 0; s < S; ++s) w[s] = u[t.as_s[at * S + s]];
+                        mix(w, r);
+                        const double* f = &before[(static_cast<std::size_t>(k) * C + c) * S];
+                        double dot = 0.0;
+                        for (int s = 0; s < S; ++s) dot += f[s] * w[s];
+                        terms[c] = log_before[static_cast<std::size_t>(k) * C + c] +
+                                   log_after[static_cast<std::size_t>(k) * C + to] + std::log(dot);
+                        top = std::max(top, terms[c]);
+                    }
+                    double total = 0.0;
+                    for (int c = 0; c < C; ++c) total += std::exp(terms[c] - top);
+                    per[(static_cast<std::size_t>(i) * K + k) * PP + ab] = top + std::log(total / C);
+                }
+            }
+        }
+    }
+    for (int i = 0; i < N; ++i)
+        for (int k = 0; k < K; ++k) {
+            const double* row = &per[(static_cast<std::size_t>(i) * K + k) * PP];
+            for (int ab = 0; ab < PP; ++ab) gain[k][ab] += (row[ab] - row[0]) / ln10;
+        }
+    return gain;
+}

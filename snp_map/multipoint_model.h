@@ -99,3 +99,15 @@ std::vector<std::vector<double>> insertion_likelihoods(const group_markers& mark
 std::array<std::vector<double>, 2> block_insertion_likelihoods(const group_markers& markers, const multipoint_fit& fit,
                                                                const group_markers& block, const std::vector<double>& block_r,
                                                                const double* block_rate, double end_cm);
+
+// The 24 ways to renumber one parent's four homologues: perm[j] is the new number of homologue j.
+const std::vector<std::array<int, 4>>& homologue_permutations();
+
+// For each cut k (1 .. count-1, the first marker after an interval): the change of the log10
+// likelihood when every marker from k to the end has its homologues renumbered, P1's by
+// permutation a and P2's by permutation b of homologue_permutations() (gain[cut][24 a + b]; the
+// identity is 0), everything else fixed. A map phased along a wrong order, or across a stretch
+// that links the two sides weakly, may carry the two sides in different numberings: that reads as
+// many crossovers in the interval between them, and no change of single markers mends it.
+std::vector<std::vector<double>> relabel_likelihoods(const group_markers& markers, const multipoint_fit& fit,
+                                                     const std::vector<int>& cuts);

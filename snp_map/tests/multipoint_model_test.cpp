@@ -291,4 +291,44 @@ TEST(MultipointModel, BlockInsertionAgainstTheWholeLikelihood) {
     }
 }
 
+TEST(MultipointModel, RenumberedTailAgainstTheWholeLikelihood) {
+    // six markers with their own error rates; the markers from a cut on get P1's and P2's
+    // homologues renumbered, and the gain must be the whole likelihood's change
+    group_markers g;
+    g.count = 6;
+    g.individual_count = 30;
+    g.phase = {{2, 1, 1, 1, 2, 1, 1, 1}, {2, 2, 1, 1, 1, 1, 1, 1}, {1, 2, 1, 1, 2, 1, 2, 1},
+               {2, 1, 1, 1, 1, 2, 1, 1}, {1, 1, 2, 1, 2, 2, 1, 1}, {1, 2, 2, 1, 1, 1, 2, 1}};
+    g.score.resize(180);
+    for (int m = 0; m < 6; ++m)
+        for (int i = 0; i < 30; ++i) g.score[m * 30 + i] = static_cast<std::uint8_t>((i * (m + 2) + i / 5) % 3);
+    g.score[4 * 30 + 7] = 9;
+    multipoint_fit fit;
+    fit.r = {0.0, 0.08, 0.2, 0.03, 0.12, 0.06};
+    fit.individual_error.assign(30, 0.02);
+    fit.individual_error[3] = 0.07;
+    fit.marker_rate = {0.01, 0.0, 0.03, 0.002, 0.0, 0.05};
+    const std::vector<int> cuts = {2, 5};
+    const std::vector<std::vector<double>> gain = relabel_likelihoods(g, fit, cuts);
+    const double before = expectation_step(g, fit.r, fit.individual_error, nullptr, fit.marker_rate.data()).log10_likelihood;
+    const std::vector<std::array<int, 4>>& perms = homologue_permutations();
+    ASSERT_EQ(perms.size(), 24u);
+    for (std::size_t k = 0; k < cuts.size(); ++k) {
+        EXPECT_EQ(gain[k][0], 0.0);
+        for (int a : {0, 1, 9, 23})
+            for (int b : {0, 5, 14}) {
+                group_markers h = g;
+                for (int m = cuts[k]; m < g.count; ++m)
+                    for (int j = 0; j < 4; ++j) {
+                        h.phase[m][perms[a][j]] = g.phase[m][j];
+                        h.phase[m][4 + perms[b][j]] = g.phase[m][4 + j];
+                    }
+                const double whole =
+                    expectation_step(h, fit.r, fit.individual_error, nullptr, fit.marker_rate.data()).log10_likelihood - before;
+                EXPECT_NEAR(gain[k][24 * a + b], whole, 1e-9) << k << " " << a << " " << b;
+            }
+        EXPECT_GT(std::fabs(gain[k][24 * 9 + 5]), 0.01);   // the renumbering changes something
+    }
+}
+
 }  // namespace
