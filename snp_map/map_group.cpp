@@ -453,6 +453,53 @@ void replace_loose_markers(const marker_scores& data, const std::vector<int>& re
     if (moved > 0 && fit.log10_likelihood < kept.fit.log10_likelihood) restore(kept, order, phase, g, fit);
 }
 
+// A map folded onto itself (one end laid down backwards alongside the rest) has a wide interval
+// at the fold, and the phases across it come from markers that are not neighbours at all: at
+// the widest intervals each end of the map is reversed where it lies and the joint renumbered
+// to fit, and the best of these maps is kept when the fitted likelihood prefers it.
+void unfold_ends(const marker_scores& data, const std::vector<int>& reps, std::vector<int>& order,
+                 std::vector<homologue_codes>* phase, group_markers& g, multipoint_fit& fit) {
+    constexpr int folds = 2;
+    const int M = g.count;
+    if (M < 12) return;
+    const std::vector<double> cm = interval_cm(fit);
+    const double wide = std::max(3.0, 4.0 * median_interval(cm));
+    std::vector<int> cuts;
+    for (int k = 3; k + 3 < M; ++k)
+        if (cm[k] > wide) cuts.push_back(k);
+    std::sort(cuts.begin(), cuts.end(), [&](int a, int b) { return cm[a] > cm[b] || (cm[a] == cm[b] && a < b); });
+    if (static_cast<int>(cuts.size()) > folds) cuts.resize(static_cast<std::size_t>(folds));
+    const map_state kept{order, {phase[0], phase[1]}, g, fit};
+    map_state best = kept;
+    for (int cut : cuts)
+        for (int end = 0; end < 2; ++end) {
+            restore(kept, order, phase, g, fit);
+            const int from = end == 0 ? 0 : cut, to = end == 0 ? cut : M;   // markers reversed
+            std::vector<int> new_order = order;
+            std::vector<homologue_codes> new_phase[2] = {phase[0], phase[1]};
+            std::vector<double> position(static_cast<std::size_t>(M), 0.0);
+            std::reverse(new_order.begin() + from, new_order.begin() + to);
+            for (int p = 0; p < 2; ++p) std::reverse(new_phase[p].begin() + from, new_phase[p].begin() + to);
+            // the intervals as they were, read backwards inside the reversed end; 1 cM at the joint
+            for (int k = 1; k < M; ++k) {
+                const int a = k - 1 >= from && k - 1 < to ? from + to - k : k - 1;   // old index of marker k-1
+                const int b = k >= from && k < to ? from + to - 1 - k : k;           // old index of marker k
+                position[k] = position[k - 1] + (std::abs(a - b) == 1 ? cm[std::max(a, b)] : 1.0);
+            }
+            carry_marker_rates(fit, order, new_order);
+            order = new_order;
+            for (int p = 0; p < 2; ++p) phase[p] = new_phase[p];
+            g = model_markers(data, reps, order, phase[0], phase[1]);
+            fit.r = start_fractions(position);
+            fit.active.clear();
+            const std::vector<int> joint = {cut};
+            renumber_tails(data, reps, order, phase, g, fit, &joint);
+            fit_multipoint(g, fit, false, 30);
+            if (fit.log10_likelihood > best.fit.log10_likelihood + 1.0) best = {order, {phase[0], phase[1]}, g, fit};
+        }
+    restore(best, order, phase, g, fit);
+}
+
 // A stretch of markers laid down as a whole in the wrong place (it holds together but sits
 // between markers it is not linked to) leaves wide intervals at both its ends, and moving one
 // marker at a time cannot mend it: every stretch between two of the widest intervals, up to a
@@ -899,6 +946,7 @@ group_map map_group(const marker_scores& data, int group, const std::vector<int>
                 const double before = fit.log10_likelihood;
                 renumber_tails(*source, reps, order, phase, g, fit);
                 replace_loose_markers(*source, reps, order, phase, g, fit);
+                if (cycle == 0) unfold_ends(*source, reps, order, phase, g, fit);
                 move_blocks(*source, reps, order, phase, g, fit);
                 reinsert_every_marker(*source, reps, order, phase, g, fit);
                 polish(*source, reps, order, phase, lod, g, fit);
