@@ -63,6 +63,17 @@ double median_interval(const std::vector<double>& cm) {
     return sorted[sorted.size() / 2];
 }
 
+// The intervals k (first <= k < end) wider than `wide` cM, the widest first (ties in map order),
+// at most `most` of them.
+std::vector<int> widest_intervals(const std::vector<double>& cm, double wide, std::size_t most, int first, int end) {
+    std::vector<int> k_of;
+    for (int k = first; k < end; ++k)
+        if (cm[k] > wide) k_of.push_back(k);
+    std::sort(k_of.begin(), k_of.end(), [&](int a, int b) { return cm[a] > cm[b] || (cm[a] == cm[b] && a < b); });
+    if (k_of.size() > most) k_of.resize(most);
+    return k_of;
+}
+
 // The map as it stands, to go back to when a move does not pay.
 struct map_state {
     std::vector<int> order;
@@ -229,12 +240,7 @@ void renumber_tails(const marker_scores& data, const std::vector<int>& reps, con
         if (M < 4) return;
         const std::vector<double> cm = interval_cm(fit);
         const double wide = std::max(2.0, 3.0 * median_interval(cm));
-        std::vector<int> cuts;
-        for (int k = 1; k < M; ++k)
-            if (cm[k] > wide) cuts.push_back(k);
-        std::sort(cuts.begin(), cuts.end(), [&](int x, int y) { return cm[x] > cm[y] || (cm[x] == cm[y] && x < y); });
-        if (static_cast<int>(cuts.size()) > max_cuts) cuts.resize(static_cast<std::size_t>(max_cuts));
-        if (only) cuts = *only;
+        std::vector<int> cuts = only ? *only : widest_intervals(cm, wide, max_cuts, 1, M);
         if (cuts.empty()) return;
         const std::vector<std::vector<double>> gain = relabel_likelihoods(g, fit, cuts);
         std::vector<renumbering> clear;
@@ -434,10 +440,7 @@ void replace_loose_markers(const marker_scores& data, const std::vector<int>& re
     if (M < 8) return;
     const std::vector<double> cm = interval_cm(fit);
     const double wide = std::max(3.0, 4.0 * median_interval(cm));
-    std::vector<int> widest;
-    for (int k = 1; k < M; ++k)
-        if (cm[k] > wide) widest.push_back(k);
-    std::sort(widest.begin(), widest.end(), [&](int a, int b) { return cm[a] > cm[b] || (cm[a] == cm[b] && a < b); });
+    const std::vector<int> widest = widest_intervals(cm, wide, static_cast<std::size_t>(M), 1, M);
     std::vector<char> out(static_cast<std::size_t>(M), 0);
     int taken = 0;
     for (int k : widest) {
@@ -464,11 +467,7 @@ void unfold_ends(const marker_scores& data, const std::vector<int>& reps, std::v
     if (M < 12) return;
     const std::vector<double> cm = interval_cm(fit);
     const double wide = std::max(3.0, 4.0 * median_interval(cm));
-    std::vector<int> cuts;
-    for (int k = 3; k + 3 < M; ++k)
-        if (cm[k] > wide) cuts.push_back(k);
-    std::sort(cuts.begin(), cuts.end(), [&](int a, int b) { return cm[a] > cm[b] || (cm[a] == cm[b] && a < b); });
-    if (static_cast<int>(cuts.size()) > folds) cuts.resize(static_cast<std::size_t>(folds));
+    const std::vector<int> cuts = widest_intervals(cm, wide, folds, 3, M - 3);
     const map_state kept{order, {phase[0], phase[1]}, g, fit};
     map_state best = kept;
     for (int cut : cuts)
@@ -513,11 +512,8 @@ void move_blocks(const marker_scores& data, const std::vector<int>& reps, std::v
         if (M < 8) return;
         const std::vector<double> cm = interval_cm(fit);
         const double wide = std::max(3.0, 4.0 * median_interval(cm));
-        std::vector<int> cut;   // a stretch starts at a cut: the first marker after a wide interval
-        for (int k = 1; k < M; ++k)
-            if (cm[k] > wide) cut.push_back(k);
-        std::sort(cut.begin(), cut.end(), [&](int a, int b) { return cm[a] > cm[b] || (cm[a] == cm[b] && a < b); });
-        if (static_cast<int>(cut.size()) > max_cuts) cut.resize(static_cast<std::size_t>(max_cuts));
+        // a stretch starts at a cut: the first marker after a wide interval
+        std::vector<int> cut = widest_intervals(cm, wide, max_cuts, 1, M);
         cut.push_back(0);
         cut.push_back(M);
         std::sort(cut.begin(), cut.end());
