@@ -164,8 +164,7 @@ int check_phases(const group_markers& g, const multipoint_fit& fit, int p, std::
     const int M = g.count;
     std::vector<std::vector<std::array<int, 4>>> cands(static_cast<std::size_t>(M));
     for (int m = 0; m < M; ++m) {
-        int d = 0;
-        for (int h = 0; h < 4; ++h) d += phase[m][h] == 2;
+        const int d = carried_alleles(phase[m]);
         if (d >= 1 && d <= 3) cands[m] = phase_candidates(d);
     }
     std::vector<std::vector<double>> gain;
@@ -339,12 +338,9 @@ int reinsert_markers(const marker_scores& data, const std::vector<int>& reps, st
     for (std::size_t x = 0; x < moved.size(); ++x) {
         std::vector<homologue_codes> each[2] = {{moved_phase[0][x]}, {moved_phase[1][x]}};
         if (every_phase)
-            for (int p = 0; p < 2; ++p) {
-                int d = 0;
-                for (int h = 0; h < 4; ++h) d += moved_phase[p][x][h] == 2;
-                for (const homologue_codes& c : phase_candidates(d))
+            for (int p = 0; p < 2; ++p)
+                for (const homologue_codes& c : phase_candidates(carried_alleles(moved_phase[p][x])))
                     if (c != moved_phase[p][x]) each[p].push_back(c);
-            }
         for (const homologue_codes& a : each[0])
             for (const homologue_codes& b : each[1]) {
                 of_moved.push_back(static_cast<int>(x));
@@ -468,6 +464,7 @@ void unfold_ends(const marker_scores& data, const std::vector<int>& reps, std::v
     const std::vector<double> cm = interval_cm(fit);
     const double wide = std::max(3.0, 4.0 * median_interval(cm));
     const std::vector<int> cuts = widest_intervals(cm, wide, folds, 3, M - 3);
+    if (cuts.empty()) return;
     const map_state kept{order, {phase[0], phase[1]}, g, fit};
     map_state best = kept;
     for (int cut : cuts)
