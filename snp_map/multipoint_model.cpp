@@ -138,18 +138,6 @@ void emissions(const group_markers& g, const marker_inputs& in, int individual, 
     }
 }
 
-// One bivalent's part of the transition: the homologue at state bit `bit` is kept with
-// probability 1 - r and switched with probability r.
-inline void mix_bit(double* v, int bit, double r) {
-    const double q = 1.0 - r;
-    for (int s = 0; s < S; ++s)
-        if (!(s & bit)) {
-            const double x = v[s], y = v[s | bit];
-            v[s] = q * x + r * y;
-            v[s | bit] = r * x + q * y;
-        }
-}
-
 // Scaled forward values of one configuration; returns the natural log likelihood.
 double forward(int count, const double* e, const std::vector<double>& r, model_work& w) {
     double* a = w.alpha.data();
@@ -194,36 +182,27 @@ void backward(int count, const double* e, const std::vector<double>& r, model_wo
     }
 }
 
-// Expected number of switched homologues over one interval, from the forward values a before
-// it and u = emission x backward after it: sum over s, t of a(s) T(s, t) u(t) k(s, t), divided by
-// the same sum without k. As the transition is a product over the four bivalents, the chance
-// that bivalent b switches needs u mixed over the other three only; the four such mixes share
-// their first halves. The result is the direct sum's, in another order of additions.
-inline double expected_switches(const double* a, const double* u, double r) {
-    double low[S], high[S];   // u mixed over bits 1 and 2, and over bits 4 and 8
-    std::copy(u, u + S, low);
-    mix_bit(low, 1, r);
-    mix_bit(low, 2, r);
-    std::copy(u, u + S, high);
-    mix_bit(high, 4, r);
-    mix_bit(high, 8, r);
-    static constexpr int bits[4] = {1, 2, 4, 8};
-    double total = 0.0, switched = 0.0;
-    for (int k = 0; k < 4; ++k) {
-        const int bit = bits[k];
-        double y[S];
-        std::copy(bit < 4 ? high : low, (bit < 4 ? high : low) + S, y);
-        // the other bit of the same half
-        mix_bit(y, bit == 1 ? 2 : bit == 2 ? 1 : bit == 4 ? 8 : 4, r);
-        double across = 0.0, along = 0.0;
-        for (int s = 0; s < S; ++s) {
-            across += a[s] * y[s ^ bit];
-            along += a[s] * y[s];
-        }
-        if (k == 0) total = (1.0 - r) * along + r * across;
-        switched += r * across;
+// Expected number of switched homologues over one interval, from the forward values a before it
+// and the backward values b at the same marker (b = the transition applied to emission x backward
+// after it, up to a scale). The transition is a product over the four bivalents, each keeping its
+// homologue with chance q = 1 - r; undoing one bivalent's part of b gives the backward values with
+// that bivalent left free, so the chance that bivalent `bit` switches is
+//   r (q X - r T) / ((1 - 2r) T),  T = sum a(s) b(s),  X = sum a(s) b(s ^ bit),
+// and no transition has to be applied here at all.
+inline double expected_switches(const double* a, const double* b, double r) {
+    double total = 0.0, x1 = 0.0, x2 = 0.0, x4 = 0.0, x8 = 0.0;
+    for (int s = 0; s < S; ++s) {
+        total += a[s] * b[s];
+        x1 += a[s] * b[s ^ 1];
+        x2 += a[s] * b[s ^ 2];
+        x4 += a[s] * b[s ^ 4];
+        x8 += a[s] * b[s ^ 8];
     }
-    return total > 0.0 ? switched / total : 0.0;
+    if (!(total > 0.0)) return 0.0;
+    const double q = 1.0 - r, inverse = 1.0 / total;
+    double switched = 0.0;
+    for (double x : {x1, x2, x4, x8}) switched += std::max(0.0, q * x * inverse - r);
+    return r * switched / (1.0 - 2.0 * r);
 }
 
 void size_work(model_work& w, int count) {
@@ -324,13 +303,9 @@ expectation expectation_step(const group_markers& g, const std::vector<double>& 
                 if (weight[c] < negligible_weight) continue;
                 const double* a = w[c].alpha.data();
                 const double* b = w[c].beta.data();
-                const double* e = w[c].emission.data();
                 for (int m = 1; m < M; ++m) {
-                    double u[S];
-                    const double* em = e + static_cast<std::size_t>(m) * S;
-                    const double* bm = b + static_cast<std::size_t>(m) * S;
-                    for (int t = 0; t < S; ++t) u[t] = em[t] * bm[t];
-                    my_sw[m] += weight[c] * expected_switches(a + static_cast<std::size_t>(m - 1) * S, u, r[m]);
+                    const std::size_t before = static_cast<std::size_t>(m - 1) * S;
+                    my_sw[m] += weight[c] * expected_switches(a + before, b + before, r[m]);
                 }
                 for (int m = 0; m < M; ++m) {
                     const int obs = g.score[static_cast<std::size_t>(m) * N + i];
