@@ -119,10 +119,12 @@ inline double wrong_score(const marker_inputs& in, int m, double error_rate) {
 inline double either_error(double a, double b) { return a + b - a * b; }
 inline double marker_rate_at(const double* marker_rate, int m) { return marker_rate ? marker_rate[m] : 0.0; }
 
-// Emission of every state at every marker for configuration c of one individual.
+// Emission of every state at markers from .. to-1 (to < 0: to the last) for configuration c of
+// one individual.
 void emissions(const group_markers& g, const marker_inputs& in, int individual, int c, double error_rate,
-               const double* marker_rate, double* e) {
-    for (int m = 0; m < g.count; ++m) {
+               const double* marker_rate, double* e, int from = 0, int to = -1) {
+    if (to < 0) to = g.count;
+    for (int m = from; m < to; ++m) {
         const int obs = g.score[static_cast<std::size_t>(m) * g.individual_count + individual];
         double* row = e + static_cast<std::size_t>(m) * S;
         if (!counted(in, m, obs)) {
@@ -138,8 +140,15 @@ void emissions(const group_markers& g, const marker_inputs& in, int individual, 
     }
 }
 
-// Scaled forward values of one configuration; returns the natural log likelihood.
-double forward(int count, const double* e, const std::vector<double>& r, model_work& w) {
+// Scaled forward values of one configuration; returns the natural log likelihood. fill(from, to)
+// puts the emissions of markers from .. to-1 into e before the pass reaches them. The likelihood of
+// the markers so far only falls along the map (each scale is at most 1), so once it is below
+// `floor` the pass stops and returns it: the configuration cannot matter, and the rest of its
+// values are never read.
+template <class Fill>
+double forward(int count, const double* e, const std::vector<double>& r, model_work& w, Fill fill,
+               double floor = -std::numeric_limits<double>::infinity()) {
+    fill(0, std::min(count, 16));
     double* a = w.alpha.data();
     double* scale = w.scale.data();
     double sum = 0.0;
@@ -150,6 +159,7 @@ double forward(int count, const double* e, const std::vector<double>& r, model_w
     // the smallest emission and 1, so 16 of them cannot underflow
     double log_l = 0.0, product = sum;
     for (int m = 1; m < count; ++m) {
+        if ((m & 15) == 0) fill(m, std::min(count, m + 16));
         double* cur = a + static_cast<std::size_t>(m) * S;
         std::copy(cur - S, cur, cur);
         mix(cur, r[m]);
@@ -163,6 +173,7 @@ double forward(int count, const double* e, const std::vector<double>& r, model_w
         if ((m & 15) == 0) {
             log_l += std::log(product);
             product = 1.0;
+            if (log_l < floor) return log_l;
         }
     }
     return log_l + std::log(product);
@@ -237,24 +248,62 @@ void state_before_marker(const model_work& w, int m, const std::vector<double>& 
 
 // Forward values of the configurations of individual i in `active` (bit c; the others are taken
 // as impossible), their weights (weight[c], summing to 1), and backward values of those that
-// matter; returns the natural log likelihood.
+// matter; returns the natural log likelihood. The configurations in `first` (those that mattered
+// before, say) are worked out first; the others stop as soon as they fall too far below the best
+// of these to have a weight of unlikely_weight (their weight is then at most that, and their log
+// likelihood the bound it fell below).
 constexpr unsigned all_configurations = (1u << C) - 1;
 double individual_passes(const group_markers& g, const marker_inputs& in, int i, const std::vector<double>& r,
                          double error_rate, const double* marker_rate, model_work* w, double* weight,
-                         unsigned active = all_configurations) {
+                         unsigned active = all_configurations, unsigned first = 0) {
     double ll[C];
-    for (int c = 0; c < C; ++c) {
-        if (!((active >> c) & 1)) {
-            ll[c] = -std::numeric_limits<double>::infinity();
-            continue;
+    double best = -std::numeric_limits<double>::infinity();
+    first &= active;
+    for (unsigned part : {first, active & ~first})
+        for (int c = 0; c < C; ++c) {
+            if (!((active >> c) & 1)) ll[c] = -std::numeric_limits<double>::infinity();
+            if (!((part >> c) & 1)) continue;
+            double* e = w[c].emission.data();
+            const double floor = best + std::log(unlikely_weight);
+            ll[c] = forward(g.count, e, r, w[c],
+                            [&](int from, int to) { emissions(g, in, i, c, error_rate, marker_rate, e, from, to); },
+                            floor);
+            best = std::max(best, ll[c]);
         }
-        emissions(g, in, i, c, error_rate, marker_rate, w[c].emission.data());
-        ll[c] = forward(g.count, w[c].emission.data(), r, w[c]);
-    }
     const double log_l = combine(ll, weight);
     for (int c = 0; c < C; ++c)
         if (weight[c] >= negligible_weight) backward(g.count, w[c].emission.data(), r, w[c]);
     return log_l;
+}
+
+// Individual i's expected switches per interval (sw[m], m >= 1) and expected wrong scores per
+// marker (er[m]), from the passes of its configurations that matter, added to sw and er.
+void individual_expectations(const group_markers& g, const marker_inputs& in, int i, const std::vector<double>& r,
+                             const model_work* w, const double* weight, double* sw, double* er) {
+    const int M = g.count, N = g.individual_count;
+    for (int c = 0; c < C; ++c) {
+        if (weight[c] < negligible_weight) continue;
+        const double* a = w[c].alpha.data();
+        const double* b = w[c].beta.data();
+        for (int m = 1; m < M; ++m) {
+            const std::size_t before = static_cast<std::size_t>(m - 1) * S;
+            sw[m] += weight[c] * expected_switches(a + before, b + before, r[m]);
+        }
+        for (int m = 0; m < M; ++m) {
+            const int obs = g.score[static_cast<std::size_t>(m) * N + i];
+            if (!counted(in, m, obs)) continue;
+            const int* d = &in.dosage[(static_cast<std::size_t>(m) * C + c) * S];
+            const double* am = a + static_cast<std::size_t>(m) * S;
+            const double* bm = b + static_cast<std::size_t>(m) * S;
+            double wrong = 0.0, all = 0.0;
+            for (int s = 0; s < S; ++s) {
+                const double p = am[s] * bm[s];
+                all += p;
+                if (d[s] != obs) wrong += p;
+            }
+            er[m] += weight[c] * (all > 0.0 ? wrong / all : 0.0);
+        }
+    }
 }
 
 // The configurations of individual i that a fit found to matter.
@@ -276,10 +325,9 @@ expectation expectation_step(const group_markers& g, const std::vector<double>& 
 
 expectation expectation_step(const group_markers& g, const std::vector<double>& r,
                              const std::vector<double>& individual_error, const std::vector<unsigned>* active,
-                             const double* marker_rate) {
+                             const double* marker_rate, const std::vector<unsigned>* first) {
     const int M = g.count, N = g.individual_count;
     const marker_inputs in = model_inputs(g);
-    const std::vector<int>& dosage = in.dosage;
     // Per individual first, summed in individual order afterwards, so that the sums do not
     // depend on the number of threads.
     std::vector<double> switches(static_cast<std::size_t>(N) * M, 0.0), errors(static_cast<std::size_t>(N) * M, 0.0);
@@ -289,39 +337,15 @@ expectation expectation_step(const group_markers& g, const std::vector<double>& 
     {
         model_work w[C];
         for (model_work& x : w) size_work(x, M);
-        std::vector<double> sw(static_cast<std::size_t>(M)), er(static_cast<std::size_t>(M));
 #pragma omp for schedule(dynamic, 4)
         for (int i = 0; i < N; ++i) {
             double weight[C];
             log_l[i] = individual_passes(g, in, i, r, individual_error[i], marker_rate, w, weight,
-                                         active ? (*active)[i] : all_configurations);
+                                         active ? (*active)[i] : all_configurations, first ? (*first)[i] : 0u);
             for (int c = 0; c < C; ++c)
                 if (weight[c] >= unlikely_weight) likely[i] |= 1u << c;
-            double* my_sw = &switches[static_cast<std::size_t>(i) * M];
-            double* my_er = &errors[static_cast<std::size_t>(i) * M];
-            for (int c = 0; c < C; ++c) {
-                if (weight[c] < negligible_weight) continue;
-                const double* a = w[c].alpha.data();
-                const double* b = w[c].beta.data();
-                for (int m = 1; m < M; ++m) {
-                    const std::size_t before = static_cast<std::size_t>(m - 1) * S;
-                    my_sw[m] += weight[c] * expected_switches(a + before, b + before, r[m]);
-                }
-                for (int m = 0; m < M; ++m) {
-                    const int obs = g.score[static_cast<std::size_t>(m) * N + i];
-                    if (!counted(in, m, obs)) continue;
-                    const int* d = &dosage[(static_cast<std::size_t>(m) * C + c) * S];
-                    const double* am = a + static_cast<std::size_t>(m) * S;
-                    const double* bm = b + static_cast<std::size_t>(m) * S;
-                    double wrong = 0.0, all = 0.0;
-                    for (int s = 0; s < S; ++s) {
-                        const double p = am[s] * bm[s];
-                        all += p;
-                        if (d[s] != obs) wrong += p;
-                    }
-                    my_er[m] += weight[c] * (all > 0.0 ? wrong / all : 0.0);
-                }
-            }
+            individual_expectations(g, in, i, r, w, weight, &switches[static_cast<std::size_t>(i) * M],
+                                    &errors[static_cast<std::size_t>(i) * M]);
         }
     }
     expectation x;
@@ -376,7 +400,9 @@ std::vector<double> em_update(const group_markers& g, const std::vector<double>&
     for (int m = 1; m < M; ++m) r[m] = theta[m - 1];
     const std::vector<double> error(theta.begin() + (M - 1), theta.begin() + (M - 1 + N));
     const double* marker_rate = with_markers ? theta.data() + (M - 1 + N) : nullptr;
-    expectation x = expectation_step(g, r, error, full ? nullptr : &active, marker_rate);
+    // a full step works out first the configurations that mattered before
+    const bool hint = full && active.size() == static_cast<std::size_t>(N);
+    expectation x = expectation_step(g, r, error, full ? nullptr : &active, marker_rate, hint ? &active : nullptr);
     if (full) active = x.likely_configurations;
     log10_l = x.log10_likelihood;
     std::vector<double> next(theta.size());
@@ -432,7 +458,8 @@ void fit_multipoint(const group_markers& g, multipoint_fit& fit, bool fixed_erro
     const std::vector<double> error0(theta.begin() + (M - 1), theta.end());
     theta = clamped(theta, M, fixed_error, error0);
     int steps = 0, cycle = 0;
-    std::vector<unsigned> active;
+    // the configurations that mattered in the fit before, if any: a hint for the first full step
+    std::vector<unsigned> active = fit.active;
     double l0 = 0.0, l1 = 0.0, l2 = 0.0;
     // Squared extrapolation: two EM steps give the direction; a step along it is kept only when
     // the EM step from there does not lower the likelihood below that of the plain steps.

@@ -51,10 +51,12 @@ struct expectation {
 // With `active`, individual i's configurations outside active[i] are taken as impossible; with
 // marker_rate (one per marker), each marker's own rate joins the individual's. Expected errors are
 // shared between the individual's and the marker's rate in proportion to the chance that each
-// struck.
+// struck. `first` (per individual, bit c) names the configurations likely to matter: they are
+// worked out first, so that the others can be given up sooner; it changes nothing else.
 expectation expectation_step(const group_markers& markers, const std::vector<double>& r,
                              const std::vector<double>& individual_error,
-                             const std::vector<unsigned>* active = nullptr, const double* marker_rate = nullptr);
+                             const std::vector<unsigned>* active = nullptr, const double* marker_rate = nullptr,
+                             const std::vector<unsigned>* first = nullptr);
 // The same with one error rate for every individual.
 expectation expectation_step(const group_markers& markers, const std::vector<double>& r, double error_rate);
 
