@@ -17,6 +17,10 @@
 
 namespace {
 
+// Fits that only judge a move stop once the likelihood rises by less than this (log10 units) per
+// cycle of steps; the maps kept are fitted to the end before they are printed.
+constexpr double move_fit_gain = 0.01;
+
 // The markers at `order` (numbers of the representatives) with their phases, as the model reads them.
 group_markers model_markers(const marker_scores& data, const std::vector<int>& reps, const std::vector<int>& order,
                             const std::vector<homologue_codes>& p1, const std::vector<homologue_codes>& p2) {
@@ -232,7 +236,7 @@ void renumber_tails(const marker_scores& data, const std::vector<int>& reps, con
             }
         }
         g = model_markers(data, reps, order, phase[0], phase[1]);
-        if (!only) fit_multipoint(g, fit, false, fit_steps);
+        if (!only) fit_multipoint(g, fit, false, fit_steps, move_fit_gain);
     };
     for (int round = 0; round < rounds; ++round) {
         const int M = g.count;
@@ -293,7 +297,7 @@ void polish(const marker_scores& data, const std::vector<int>& reps, std::vector
             }
         if (changed == 0) break;
         g = model_markers(data, reps, order, phase[0], phase[1]);
-        fit_multipoint(g, fit, false, 30);
+        fit_multipoint(g, fit, false, 30, move_fit_gain);
     }
 }
 
@@ -330,7 +334,7 @@ int reinsert_markers(const marker_scores& data, const std::vector<int>& reps, st
     multipoint_fit rest_fit = fit;
     rest_fit.r = rest_r;
     carry_marker_rates(rest_fit, order, rest_order);
-    if (refit_steps > 0) fit_multipoint(rest, rest_fit, false, refit_steps);
+    if (refit_steps > 0) fit_multipoint(rest, rest_fit, false, refit_steps, move_fit_gain);
     // the markers as candidates: each in its own phases, or with every_phase in every phase of
     // both parents (its own first)
     std::vector<int> of_moved, candidate_order;
@@ -402,7 +406,7 @@ int reinsert_markers(const marker_scores& data, const std::vector<int>& reps, st
     // positions only seed the fit: keep them increasing
     for (std::size_t k = 1; k < new_position.size(); ++k) new_position[k] = std::max(new_position[k], new_position[k - 1]);
     fit.r = start_fractions(new_position);
-    fit_multipoint(g, fit, false, fit_steps);
+    fit_multipoint(g, fit, false, fit_steps, move_fit_gain);
     return changed;
 }
 
@@ -490,7 +494,7 @@ void unfold_ends(const marker_scores& data, const std::vector<int>& reps, std::v
             fit.active.clear();
             const std::vector<int> joint = {cut};
             renumber_tails(data, reps, order, phase, g, fit, &joint);
-            fit_multipoint(g, fit, false, 30);
+            fit_multipoint(g, fit, false, 30, move_fit_gain);
             if (fit.log10_likelihood > best.fit.log10_likelihood + 1.0) best = {order, {phase[0], phase[1]}, g, fit};
         }
     restore(best, order, phase, g, fit);
@@ -602,7 +606,7 @@ void move_blocks(const marker_scores& data, const std::vector<int>& reps, std::v
         for (int p = 0; p < 2; ++p) phase[p] = new_phase[p];
         g = model_markers(data, reps, order, phase[0], phase[1]);
         fit.r = start_fractions(position);
-        fit_multipoint(g, fit, false, 30);
+        fit_multipoint(g, fit, false, 30, move_fit_gain);
         if (fit.log10_likelihood < kept.fit.log10_likelihood) {
             restore(kept, order, phase, g, fit);
             return;
@@ -702,7 +706,7 @@ std::vector<int> place_weak_markers(const marker_scores& data, const std::vector
     for (std::size_t k = 1; k < position.size(); ++k) position[k] = std::max(position[k], position[k - 1]);
     g = model_markers(data, reps, order, phase[0], phase[1]);
     fit.r = start_fractions(position);
-    fit_multipoint(g, fit, false, 60);
+    fit_multipoint(g, fit, false, 60, move_fit_gain);
     return placed;
 }
 
@@ -960,7 +964,7 @@ group_map map_group(const marker_scores& data, int group, const std::vector<int>
                 masked = without_individuals(data, result.left_out_individuals);
                 source = &masked;
                 g = model_markers(*source, reps, order, phase[0], phase[1]);
-                fit_multipoint(g, fit, false, 30);
+                fit_multipoint(g, fit, false, 30, move_fit_gain);
             }
             // the weakly linked markers join where this map holds them well, so that the second
             // attempt phases, orders and checks them with the rest

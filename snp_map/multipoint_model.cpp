@@ -442,7 +442,7 @@ double largest_r_change(const std::vector<double>& a, const std::vector<double>&
 
 }  // namespace
 
-void fit_multipoint(const group_markers& g, multipoint_fit& fit, bool fixed_error, int max_steps) {
+void fit_multipoint(const group_markers& g, multipoint_fit& fit, bool fixed_error, int max_steps, double flat_gain) {
     const int M = g.count, N = g.individual_count;
     fit.r.resize(static_cast<std::size_t>(M), 0.0);
     if (M == 0) return;
@@ -461,6 +461,8 @@ void fit_multipoint(const group_markers& g, multipoint_fit& fit, bool fixed_erro
     // the configurations that mattered in the fit before, if any: a hint for the first full step
     std::vector<unsigned> active = fit.active;
     double l0 = 0.0, l1 = 0.0, l2 = 0.0;
+    double last_l0 = -std::numeric_limits<double>::infinity();
+    int flat_cycles = 0;
     // Squared extrapolation: two EM steps give the direction; a step along it is kept only when
     // the EM step from there does not lower the likelihood below that of the plain steps.
     while (steps + 3 <= max_steps) {
@@ -497,6 +499,9 @@ void fit_multipoint(const group_markers& g, multipoint_fit& fit, bool fixed_erro
         const double change = largest_r_change(next, theta);
         theta = next;
         if (change < 2e-5) break;
+        flat_cycles = l0 - last_l0 < flat_gain ? flat_cycles + 1 : 0;
+        last_l0 = l0;
+        if (flat_cycles == 2) break;
     }
     // Final E-step at the values kept: likelihood, per-marker errors.
     expectation x;

@@ -66,8 +66,11 @@ expectation expectation_step(const group_markers& markers, const std::vector<dou
 // that a few badly scored individuals are not read as many crossovers; with fit.marker_rates each
 // marker's rate is estimated the same way (drawn towards the markers' mean), so that the wrong
 // calls of a badly called marker are not read as crossovers on both sides of it. With fixed_error
-// every individual keeps error_rate and every marker its rate. Fills every member of fit.
-void fit_multipoint(const group_markers& markers, multipoint_fit& fit, bool fixed_error = false, int max_steps = 200);
+// every individual keeps error_rate and every marker its rate. With flat_gain > 0 the fit also
+// stops once two cycles of steps in a row raised the log10 likelihood by less than flat_gain:
+// enough to compare two maps, not to print one. Fills every member of fit.
+void fit_multipoint(const group_markers& markers, multipoint_fit& fit, bool fixed_error = false, int max_steps = 200,
+                    double flat_gain = 0.0);
 
 // For marker m and one parent (0 = P1, 1 = P2): the change of the log10 likelihood when the
 // marker's phase in that parent is each of `candidates` (4 codes each) instead of its own,
