@@ -1,6 +1,7 @@
 // The multipoint model: the factorised transition against the genotype model's switch table, the
 // interval EM against the two-marker closed form, the individuals' and markers' error rates, and
-// the phase, exchange, insertion and block-move likelihoods against the whole likelihood.
+// the phase, exchange, insertion and block-move likelihoods against the whole likelihood, and
+// configurations given up early against every configuration worked out alone.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -332,3 +333,53 @@ TEST(MultipointModel, RenumberedTailAgainstTheWholeLikelihood) {
 }
 
 }  // namespace
+
+TEST(MultipointModel, UnlikelyConfigurationsGivenUpEarlyChangeNothing) {
+    // One individual over 60 markers, so that its pairing configurations part soon. The passes of
+    // a configuration far below the best stop early; the likelihood and expected switches must
+    // still be those summed from every configuration worked out alone (each alone is never given
+    // up), whichever configurations the hint names first.
+    const std::array<int, 8> phases[] = {{2, 1, 1, 1, 1, 1, 1, 1}, {1, 2, 1, 1, 2, 1, 1, 1}, {1, 1, 2, 1, 1, 1, 2, 1},
+                                         {2, 2, 1, 1, 1, 1, 1, 2}, {1, 1, 1, 2, 2, 2, 1, 1}};
+    for (int variant = 0; variant < 3; ++variant) {
+        group_markers g;
+        g.count = 60;
+        g.individual_count = 1;
+        for (int m = 0; m < g.count; ++m) {
+            g.phase.push_back(phases[(m * (variant + 2)) % 5]);
+            // gametes without crossovers: homologues 1 and 3 of P1 (two bivalents only when P1
+            // pairs 1 with 2 or with 4), 1 and 2 of P2 (only when P2 does not pair them); from
+            // marker 30 on, with variant > 0, homologue 4 of P1 instead of 3
+            const int p1_second = variant > 0 && m >= 30 ? 3 : 2;
+            g.score.push_back(static_cast<std::uint8_t>((g.phase[m][0] == 2) + (g.phase[m][p1_second] == 2) +
+                                                        (g.phase[m][4] == 2) + (g.phase[m][5] == 2)));
+        }
+        const std::vector<double> r(60, 0.03), error(1, 0.01);
+        double alone[9], top = -1e300;
+        std::vector<double> switches[9];
+        for (int c = 0; c < 9; ++c) {
+            const std::vector<unsigned> only(1, 1u << c);
+            const expectation x = expectation_step(g, r, error, &only);
+            alone[c] = x.log10_likelihood + std::log10(9.0);   // alone, its prior 1/9 is lost
+            switches[c] = x.switches;
+            top = std::max(top, alone[c]);
+        }
+        double total = 0.0, lowest = top;
+        for (double v : alone) {
+            total += std::pow(10.0, v - top);
+            lowest = std::min(lowest, v);
+        }
+        ASSERT_LT(lowest, top - 20.0) << "some configuration must be given up early";
+        const double whole = top + std::log10(total / 9.0);
+        for (unsigned hint : {0u, 1u, 1u << 8, 0x1ffu}) {
+            const std::vector<unsigned> first(1, hint);
+            const expectation x = expectation_step(g, r, error, nullptr, nullptr, &first);
+            EXPECT_NEAR(x.log10_likelihood, whole, 1e-9) << variant << " " << hint;
+            for (int m = 1; m < g.count; ++m) {
+                double expected = 0.0;
+                for (int c = 0; c < 9; ++c) expected += std::pow(10.0, alone[c] - top) / total * switches[c][m];
+                EXPECT_NEAR(x.switches[m], expected, 1e-6) << variant << " " << hint << " " << m;
+            }
+        }
+    }
+}
