@@ -928,7 +928,7 @@ group_map map_group(const marker_scores& data, int group, const std::vector<int>
         fit = multipoint_fit{};
         fit.marker_rates = true;
         fit.r = start_fractions(position);
-        fit_multipoint(g, fit, false, attempt == 0 ? first_fit_steps : 200);
+        fit_multipoint(g, fit, false, attempt == 0 ? first_fit_steps : 100);
         renumber_tails(*source, reps, order, phase, g, fit);
         polish(*source, reps, order, phase, lod, g, fit);
         if (attempt == 0) {
@@ -951,7 +951,7 @@ group_map map_group(const marker_scores& data, int group, const std::vector<int>
             }
         }
         polish(*source, reps, order, phase, lod, g, fit);
-        fit_multipoint(g, fit, false, attempt == 0 ? first_fit_steps : 200);
+        if (attempt == 1) fit_multipoint(g, fit);
         for (int p = 0; p < 2; ++p) check_phases(g, fit, p, phase[p], lod[p], 1e9);
         // markers that fit badly or whose phase is undecided leave; after the first attempt the
         // rest is phased again, after the second it is fitted again

@@ -107,6 +107,15 @@ marker_inputs model_inputs(const group_markers& g) {
 // Whether the model reads score obs of marker m (not missing, one the parents can give).
 inline bool counted(const marker_inputs& in, int m, int obs) { return obs >= 0 && obs <= 4 && ((in.mask[m] >> obs) & 1); }
 
+// Whether individual i has no score that the model reads at any marker of g (an individual left
+// out of the map, say): it adds nothing to any likelihood or to any change of one, and over each
+// interval its homologues switch with the interval's chance r alone.
+bool unscored(const group_markers& g, const marker_inputs& in, int i) {
+    for (int m = 0; m < g.count; ++m)
+        if (counted(in, m, g.score[static_cast<std::size_t>(m) * g.individual_count + i])) return false;
+    return true;
+}
+
 // Chance of the score seen when it is right and of each wrong one: a wrong score is any of the
 // others the parents can give.
 inline double right_score(const marker_inputs& in, int m, double error_rate) { return in.others[m] ? 1.0 - error_rate : 1.0; }
@@ -198,21 +207,13 @@ void backward(int count, const double* e, const std::vector<double>& r, model_wo
 // after it, up to a scale). The transition is a product over the four bivalents, each keeping its
 // homologue with chance q = 1 - r; undoing one bivalent's part of b gives the backward values with
 // that bivalent left free, so the chance that bivalent `bit` switches is
-//   r (q X - r T) / ((1 - 2r) T),  T = sum a(s) b(s),  X = sum a(s) b(s ^ bit),
+//   r (q X - r T) / ((1 - 2r) T),  T = sum a(s) b(s),  X[bit] = sum a(s) b(s ^ bit),
 // and no transition has to be applied here at all.
-inline double expected_switches(const double* a, const double* b, double r) {
-    double total = 0.0, x1 = 0.0, x2 = 0.0, x4 = 0.0, x8 = 0.0;
-    for (int s = 0; s < S; ++s) {
-        total += a[s] * b[s];
-        x1 += a[s] * b[s ^ 1];
-        x2 += a[s] * b[s ^ 2];
-        x4 += a[s] * b[s ^ 4];
-        x8 += a[s] * b[s ^ 8];
-    }
+inline double expected_switches(double total, const double* x, double r) {
     if (!(total > 0.0)) return 0.0;
     const double q = 1.0 - r, inverse = 1.0 / total;
     double switched = 0.0;
-    for (double x : {x1, x2, x4, x8}) switched += std::max(0.0, q * x * inverse - r);
+    for (int k = 0; k < 4; ++k) switched += std::max(0.0, q * x[k] * inverse - r);
     return r * switched / (1.0 - 2.0 * r);
 }
 
@@ -285,23 +286,27 @@ void individual_expectations(const group_markers& g, const marker_inputs& in, in
         if (weight[c] < negligible_weight) continue;
         const double* a = w[c].alpha.data();
         const double* b = w[c].beta.data();
-        for (int m = 1; m < M; ++m) {
-            const std::size_t before = static_cast<std::size_t>(m - 1) * S;
-            sw[m] += weight[c] * expected_switches(a + before, b + before, r[m]);
-        }
         for (int m = 0; m < M; ++m) {
+            const std::size_t at = static_cast<std::size_t>(m) * S;
+            const double* am = a + at;
+            const double* bm = b + at;
+            // the chance of each state at marker m given every score is am x bm (up to a scale):
+            // one pass gives the sums for the interval after m and for the wrong scores at m
             const int obs = g.score[static_cast<std::size_t>(m) * N + i];
-            if (!counted(in, m, obs)) continue;
+            const bool scored = counted(in, m, obs);
             const int* d = &in.dosage[(static_cast<std::size_t>(m) * C + c) * S];
-            const double* am = a + static_cast<std::size_t>(m) * S;
-            const double* bm = b + static_cast<std::size_t>(m) * S;
-            double wrong = 0.0, all = 0.0;
+            double all = 0.0, wrong = 0.0, across[4] = {0.0, 0.0, 0.0, 0.0};
             for (int s = 0; s < S; ++s) {
                 const double p = am[s] * bm[s];
                 all += p;
-                if (d[s] != obs) wrong += p;
+                if (scored && d[s] != obs) wrong += p;
+                across[0] += am[s] * bm[s ^ 1];
+                across[1] += am[s] * bm[s ^ 2];
+                across[2] += am[s] * bm[s ^ 4];
+                across[3] += am[s] * bm[s ^ 8];
             }
-            er[m] += weight[c] * (all > 0.0 ? wrong / all : 0.0);
+            if (m + 1 < M) sw[m + 1] += weight[c] * expected_switches(all, across, r[m + 1]);
+            if (scored) er[m] += weight[c] * (all > 0.0 ? wrong / all : 0.0);
         }
     }
 }
@@ -339,6 +344,11 @@ expectation expectation_step(const group_markers& g, const std::vector<double>& 
         for (model_work& x : w) size_work(x, M);
 #pragma omp for schedule(dynamic, 4)
         for (int i = 0; i < N; ++i) {
+            if (unscored(g, in, i)) {
+                likely[i] = all_configurations;
+                for (int m = 1; m < M; ++m) switches[static_cast<std::size_t>(i) * M + m] = 4.0 * r[m];
+                continue;
+            }
             double weight[C];
             log_l[i] = individual_passes(g, in, i, r, individual_error[i], marker_rate, w, weight,
                                          active ? (*active)[i] : all_configurations, first ? (*first)[i] : 0u);
@@ -355,24 +365,37 @@ expectation expectation_step(const group_markers& g, const std::vector<double>& 
     x.marker_errors.assign(static_cast<std::size_t>(M), 0.0);
     x.individual_errors.assign(static_cast<std::size_t>(N), 0.0);
     x.individual_scored.assign(static_cast<std::size_t>(N), 0.0);
-    double total = 0.0;
-    for (int i = 0; i < N; ++i) {
-        total += log_l[i];
-        for (int m = 0; m < M; ++m) {
-            x.switches[m] += switches[static_cast<std::size_t>(i) * M + m];
-            const double e = errors[static_cast<std::size_t>(i) * M + m];
-            x.errors[m] += e;
-            // an error the individual's rate made, or the marker's (or both)
-            const double a = individual_error[i], b = marker_rate_at(marker_rate, m), either = either_error(a, b);
-            x.individual_errors[i] += either > 0.0 ? e * a / either : e;
-            x.marker_errors[m] += either > 0.0 ? e * b / either : 0.0;
-            const int obs = g.score[static_cast<std::size_t>(m) * N + i];
-            if (counted(in, m, obs)) {
-                x.scored[m] += 1.0;
-                x.individual_scored[i] += 1.0;
+    // An expected error is the individual's rate's or the marker's (or both). The sums per marker
+    // run over the individuals in order, those per individual over the markers in order, each in
+    // parallel over blocks of what they sum into.
+    auto share = [&](int i, int m, double& of_individual, double& of_marker) {
+        const double e = errors[static_cast<std::size_t>(i) * M + m];
+        const double a = individual_error[i], b = marker_rate_at(marker_rate, m), either = either_error(a, b);
+        of_individual = either > 0.0 ? e * a / either : e;
+        of_marker = either > 0.0 ? e * b / either : 0.0;
+    };
+    constexpr int block = 64;
+#pragma omp parallel for schedule(static)
+    for (int from = 0; from < M; from += block)
+        for (int i = 0; i < N; ++i)
+            for (int m = from; m < std::min(M, from + block); ++m) {
+                x.switches[m] += switches[static_cast<std::size_t>(i) * M + m];
+                x.errors[m] += errors[static_cast<std::size_t>(i) * M + m];
+                double of_individual, of_marker;
+                share(i, m, of_individual, of_marker);
+                x.marker_errors[m] += of_marker;
+                if (counted(in, m, g.score[static_cast<std::size_t>(m) * N + i])) x.scored[m] += 1.0;
             }
+#pragma omp parallel for schedule(static)
+    for (int i = 0; i < N; ++i)
+        for (int m = 0; m < M; ++m) {
+            double of_individual, of_marker;
+            share(i, m, of_individual, of_marker);
+            x.individual_errors[i] += of_individual;
+            if (counted(in, m, g.score[static_cast<std::size_t>(m) * N + i])) x.individual_scored[i] += 1.0;
         }
-    }
+    double total = 0.0;
+    for (int i = 0; i < N; ++i) total += log_l[i];
     x.log10_likelihood = total / ln10;
     x.likely_configurations = std::move(likely);
     return x;
@@ -555,6 +578,7 @@ void phase_likelihoods(const group_markers& g, const multipoint_fit& fit, int pa
         std::vector<double> ratio;
 #pragma omp for schedule(dynamic, 4)
         for (int i = 0; i < N; ++i) {
+            if (unscored(g, in, i)) continue;   // adds nothing
             double weight[C];
             individual_passes(g, in, i, fit.r, error_of(fit, i), marker_rates_of(fit), w, weight, active_of(fit, i));
             for (int m = 0; m < M; ++m) {
@@ -604,6 +628,7 @@ std::vector<double> swap_likelihoods(const group_markers& g, const multipoint_fi
         for (model_work& x : w) size_work(x, M);
 #pragma omp for schedule(dynamic, 4)
         for (int i = 0; i < N; ++i) {
+            if (unscored(g, in, i)) continue;   // adds nothing
             double weight[C];
             individual_passes(g, in, i, fit.r, error_of(fit, i), marker_rates_of(fit), w, weight, active_of(fit, i));
             double* out = &per[static_cast<std::size_t>(i) * (M - 1)];
@@ -682,6 +707,7 @@ std::vector<std::vector<double>> insertion_likelihoods(const group_markers& g, c
         for (model_work& x : w) size_work(x, M);
 #pragma omp for schedule(dynamic, 4)
         for (int i = 0; i < N; ++i) {
+            if (unscored(extra, extra_in, i)) continue;   // adds nothing
             double weight[C];
             individual_passes(g, in, i, fit.r, error_of(fit, i), marker_rates_of(fit), w, weight, active_of(fit, i));
             for (int c = 0; c < C; ++c) {
@@ -787,6 +813,7 @@ std::array<std::vector<double>, 2> block_insertion_likelihoods(const group_marke
         std::vector<double> log_scale(static_cast<std::size_t>(2) * (M + 1));
 #pragma omp for schedule(dynamic, 4)
         for (int i = 0; i < N; ++i) {
+            if (unscored(g, in, i) && unscored(block, block_in, i)) continue;   // adds nothing
             double weight[C];
             individual_passes(g, in, i, fit.r, error_of(fit, i), marker_rates_of(fit), w, weight, active_of(fit, i));
             // the configurations' terms differ in scale: each slot's are added relative to the first
@@ -954,6 +981,7 @@ std::vector<std::vector<double>> relabel_likelihoods(const group_markers& g, con
         std::vector<double> terms(static_cast<std::size_t>(C));
 #pragma omp for schedule(dynamic, 4)
         for (int i = 0; i < N; ++i) {
+            if (unscored(g, in, i)) continue;   // adds nothing
             for (int c = 0; c < C; ++c) {
                 emissions(g, in, i, c, error_of(fit, i), marker_rates_of(fit), e.data());
                 double v[S];

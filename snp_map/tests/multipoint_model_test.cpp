@@ -383,3 +383,38 @@ TEST(MultipointModel, UnlikelyConfigurationsGivenUpEarlyChangeNothing) {
         }
     }
 }
+
+TEST(MultipointModel, AnIndividualWithoutScoresAddsOnlyThePriorSwitches) {
+    // The family of the insertion test with one more individual, every score missing (an
+    // individual left out of the map): the likelihood and every likelihood change stay as they
+    // were, and the expected switches of each interval grow by the prior's 4 r.
+    const int n = 40, M = 4;
+    group_markers g;
+    g.count = M;
+    g.individual_count = n;
+    g.phase = {{2, 1, 1, 1, 2, 1, 1, 1}, {2, 2, 1, 1, 1, 1, 1, 1}, {1, 2, 1, 1, 2, 1, 2, 1}, {2, 1, 1, 1, 1, 2, 1, 1}};
+    for (int m = 0; m < M; ++m)
+        for (int i = 0; i < n; ++i) g.score.push_back(static_cast<std::uint8_t>((i * (m + 3) + i / 7) % 3));
+    group_markers more = g;
+    more.individual_count = n + 1;
+    more.score.clear();
+    for (int m = 0; m < M; ++m) {
+        more.score.insert(more.score.end(), g.score.begin() + m * n, g.score.begin() + (m + 1) * n);
+        more.score.push_back(9);
+    }
+    const std::vector<double> r = {0.0, 0.1, 0.02, 0.17};
+    const expectation x = expectation_step(g, r, 0.03), y = expectation_step(more, r, 0.03);
+    EXPECT_NEAR(y.log10_likelihood, x.log10_likelihood, 1e-12);
+    for (int m = 1; m < M; ++m) EXPECT_NEAR(y.switches[m], x.switches[m] + 4.0 * r[m], 1e-12) << m;
+    multipoint_fit fit;
+    fit.r = r;
+    fit.error_rate = 0.03;
+    multipoint_fit fit_more = fit;
+    fit.individual_error.assign(n, 0.03);
+    fit_more.individual_error.assign(n + 1, 0.03);
+    const std::vector<double> swap = swap_likelihoods(g, fit), swap_more = swap_likelihoods(more, fit_more);
+    for (int k = 0; k + 1 < M; ++k) EXPECT_NEAR(swap_more[k], swap[k], 1e-9) << k;
+    const std::vector<std::vector<double>> relabel = relabel_likelihoods(g, fit, {2}),
+                                           relabel_more = relabel_likelihoods(more, fit_more, {2});
+    for (std::size_t ab = 0; ab < relabel[0].size(); ab += 25) EXPECT_NEAR(relabel_more[0][ab], relabel[0][ab], 1e-9) << ab;
+}
