@@ -60,12 +60,15 @@ std::vector<double> interval_cm(const multipoint_fit& fit) {
     return cm;
 }
 
-// The median of the intervals cm[1..] (at least one).
-double median_interval(const std::vector<double>& cm) {
-    std::vector<double> sorted(cm.begin() + 1, cm.end());
-    std::sort(sorted.begin(), sorted.end());
-    return sorted[sorted.size() / 2];
+// The median of a list (0 when empty).
+double median_of(std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
+
+// The median of the intervals cm[1..] (at least one).
+double median_interval(const std::vector<double>& cm) { return median_of(std::vector<double>(cm.begin() + 1, cm.end())); }
 
 // The intervals k (first <= k < end) wider than `wide` cM, the widest first (ties in map order),
 // at most `most` of them.
@@ -114,20 +117,6 @@ void carry_marker_rates(multipoint_fit& fit, const std::vector<int>& before, con
     fit.marker_rate = std::move(rate);
 }
 
-// Individuals whose scores the model takes as wrong far more often than the family's: above
-// `limit` and five times the median rate. Such an individual is most likely no child of this cross
-// (or its DNA was poor), and its scores would be read as crossovers all along every map.
-std::vector<int> badly_scored_individuals(const multipoint_fit& fit, double limit) {
-    std::vector<double> sorted = fit.individual_error;
-    std::vector<int> bad;
-    if (sorted.empty()) return bad;
-    std::sort(sorted.begin(), sorted.end());
-    const double median = sorted[sorted.size() / 2];
-    for (std::size_t i = 0; i < fit.individual_error.size(); ++i)
-        if (fit.individual_error[i] > limit && fit.individual_error[i] > 5.0 * median) bad.push_back(static_cast<int>(i));
-    return bad;
-}
-
 // The individuals of `left_out` whose scores the finished map (fitted without them) reads as
 // well as the family's: a map still rough when they were judged may have made crossovers of a
 // sound individual look like wrong scores. Their error rates are estimated under the map as it
@@ -138,13 +127,17 @@ std::vector<int> sound_after_all(const group_markers& full, const multipoint_fit
     std::vector<double> rate = fit.individual_error;
     if (left_out.empty() || rate.size() != static_cast<std::size_t>(full.individual_count)) return {};
     for (int i : left_out) rate[i] = fit.error_rate;
+    std::vector<double> switches = fit.individual_switches;
     for (int step = 0; step < 5; ++step) {
         const expectation x = expectation_step(full, fit.r, rate, nullptr, marker_rates_of(fit));
-        for (int i : left_out)
+        for (int i : left_out) {
             rate[i] = std::clamp(x.individual_errors[i] / std::max(1.0, x.individual_scored[i]), 1e-5, 0.5);
+            if (static_cast<std::size_t>(i) < switches.size()) switches[i] = x.individual_switches[i];
+        }
     }
     multipoint_fit judged = fit;
     judged.individual_error = rate;
+    judged.individual_switches = switches;
     const std::vector<int> still = badly_scored_individuals(judged, limit);
     std::vector<int> sound;
     for (int i : left_out)
@@ -832,6 +825,24 @@ bool finite_fit(const multipoint_fit& fit) {
 }
 
 }  // namespace
+
+// Individuals that fit the map far worse than the family: scores the model takes as wrong above
+// `limit` and five times the median rate, or more than three times the median number of
+// crossovers (and eight more than it). Such an individual is most likely no child of this cross
+// (or its DNA was poor), and its scores would be read as crossovers all along every map; a
+// meiosis makes a few crossovers per chromosome, so three times the family's count is no chance.
+std::vector<int> badly_scored_individuals(const multipoint_fit& fit, double limit) {
+    std::vector<int> bad;
+    const double median = median_of(fit.individual_error);
+    const double median_switches = median_of(fit.individual_switches);
+    for (std::size_t i = 0; i < fit.individual_error.size(); ++i) {
+        const bool wrong = fit.individual_error[i] > limit && fit.individual_error[i] > 5.0 * median;
+        const double switches = i < fit.individual_switches.size() ? fit.individual_switches[i] : 0.0;
+        const bool recombined = switches > 3.0 * median_switches && switches > median_switches + 8.0;
+        if (wrong || recombined) bad.push_back(static_cast<int>(i));
+    }
+    return bad;
+}
 
 double map_length(const group_map& g) { return g.markers.empty() ? 0.0 : g.markers.back().position; }
 

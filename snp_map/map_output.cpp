@@ -109,7 +109,7 @@ void write_report_group(out_file* out, const marker_scores& data, const group_ma
         // numbered as the individuals' columns of the marker file, 1 first
         std::string which;
         for (int i : g.left_out_individuals) which += " " + std::to_string(i + 1);
-        line(out, "  individuals whose scores the map leaves out (wrong far more often than the family's):" + which);
+        line(out, "  individuals whose scores the map leaves out (wrong or recombined far more often than the family's):" + which);
     }
     line(out, "");
     line(out, "  Rank  Name                            cM    P1    P2    LOD P1  LOD P2  Error %  Note");

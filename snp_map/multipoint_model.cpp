@@ -365,6 +365,7 @@ expectation expectation_step(const group_markers& g, const std::vector<double>& 
     x.marker_errors.assign(static_cast<std::size_t>(M), 0.0);
     x.individual_errors.assign(static_cast<std::size_t>(N), 0.0);
     x.individual_scored.assign(static_cast<std::size_t>(N), 0.0);
+    x.individual_switches.assign(static_cast<std::size_t>(N), 0.0);
     // An expected error is the individual's rate's or the marker's (or both). The sums per marker
     // run over the individuals in order, those per individual over the markers in order, each in
     // parallel over blocks of what they sum into.
@@ -392,6 +393,7 @@ expectation expectation_step(const group_markers& g, const std::vector<double>& 
             double of_individual, of_marker;
             share(i, m, of_individual, of_marker);
             x.individual_errors[i] += of_individual;
+            x.individual_switches[i] += switches[static_cast<std::size_t>(i) * M + m];
             if (counted(in, m, g.score[static_cast<std::size_t>(m) * N + i])) x.individual_scored[i] += 1.0;
         }
     double total = 0.0;
@@ -542,6 +544,7 @@ void fit_multipoint(const group_markers& g, multipoint_fit& fit, bool fixed_erro
     if (!fixed_error && scored > 0) fit.error_rate = errors / scored;
     fit.log10_likelihood = x.log10_likelihood;
     fit.active = x.likely_configurations;
+    fit.individual_switches = x.individual_switches;
     fit.marker_error.assign(static_cast<std::size_t>(M), 0.0);
     for (int m = 0; m < M; ++m) fit.marker_error[m] = x.scored[m] > 0 ? x.errors[m] / x.scored[m] : 0.0;
     fit.iterations = steps;

@@ -24,6 +24,8 @@ struct multipoint_fit {
     std::vector<unsigned> active;
     double log10_likelihood = 0.0;
     std::vector<double> marker_error;    // per marker: expected wrong scores / scored individuals
+    std::vector<double> individual_switches;  // per individual: expected crossovers along the map
+                                              // (its four transmitted homologues together)
     int iterations = 0;                  // EM steps taken
 };
 
@@ -45,6 +47,7 @@ struct expectation {
     std::vector<double> switches, errors, scored;             // per marker
     std::vector<double> marker_errors;                        // per marker: the errors its own rate made
     std::vector<double> individual_errors, individual_scored;  // per individual
+    std::vector<double> individual_switches;                   // per individual: summed over the intervals
     std::vector<unsigned> likely_configurations;               // per individual: bit c, configuration c matters
     double log10_likelihood = 0.0;
 };

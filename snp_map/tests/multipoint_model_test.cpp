@@ -406,6 +406,13 @@ TEST(MultipointModel, AnIndividualWithoutScoresAddsOnlyThePriorSwitches) {
     const expectation x = expectation_step(g, r, 0.03), y = expectation_step(more, r, 0.03);
     EXPECT_NEAR(y.log10_likelihood, x.log10_likelihood, 1e-12);
     for (int m = 1; m < M; ++m) EXPECT_NEAR(y.switches[m], x.switches[m] + 4.0 * r[m], 1e-12) << m;
+    // each individual's crossovers are its share of the intervals' switches; the unscored one's
+    // are the prior's 4 (r1 + r2 + r3)
+    double by_individual = 0.0, by_interval = 0.0;
+    for (int i = 0; i < n; ++i) by_individual += x.individual_switches[i];
+    for (int m = 1; m < M; ++m) by_interval += x.switches[m];
+    EXPECT_NEAR(by_individual, by_interval, 1e-9);
+    EXPECT_NEAR(y.individual_switches[n], 4.0 * (0.1 + 0.02 + 0.17), 1e-12);
     multipoint_fit fit;
     fit.r = r;
     fit.error_rate = 0.03;

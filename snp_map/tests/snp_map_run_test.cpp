@@ -205,7 +205,8 @@ TEST(SnpMapRun, IndividualsOfAnotherCrossLeaveTheMap) {
     std::string err;
     ASSERT_EQ(run_snp_map(dir, "--one-group fam", err), 0) << err;
     const std::string report = read_file(dir + "/fam.mapout");
-    EXPECT_NE(report.find("individuals whose scores the map leaves out (wrong far more often than the family's): 11 51 151\r\n"),
+    EXPECT_NE(report.find("individuals whose scores the map leaves out (wrong or recombined far more often than the family's): 11 51 "
+                          "151\r\n"),
               std::string::npos)
         << report.substr(0, 1500);
     const std::vector<map_record> map = read_map(dir + "/fam_LG1.map");
