@@ -61,11 +61,11 @@ std::vector<double> linkage_to_map(const marker_scores& data, const group_map& g
 // best slot and phase; the map is polished and fitted again. Returns the markers placed.
 std::vector<int> adopt_markers(const marker_scores& data, group_map& map, const std::vector<int>& candidates);
 
-// Length and largest gap of a map.
 // Individuals that fit a map far worse than the family (indices): scores the model takes as
 // wrong above `limit` and five times the median rate, or more than three times the median number
 // of crossovers and eight more than it.
 std::vector<int> badly_scored_individuals(const multipoint_fit& fit, double limit);
 
+// Length and largest gap of a map.
 double map_length(const group_map& g);
 double largest_gap(const group_map& g);

@@ -369,11 +369,15 @@ expectation expectation_step(const group_markers& g, const std::vector<double>& 
     // An expected error is the individual's rate's or the marker's (or both). The sums per marker
     // run over the individuals in order, those per individual over the markers in order, each in
     // parallel over blocks of what they sum into.
-    auto share = [&](int i, int m, double& of_individual, double& of_marker) {
+    auto of_individual = [&](int i, int m) {
         const double e = errors[static_cast<std::size_t>(i) * M + m];
-        const double a = individual_error[i], b = marker_rate_at(marker_rate, m), either = either_error(a, b);
-        of_individual = either > 0.0 ? e * a / either : e;
-        of_marker = either > 0.0 ? e * b / either : 0.0;
+        const double a = individual_error[i], either = either_error(a, marker_rate_at(marker_rate, m));
+        return either > 0.0 ? e * a / either : e;
+    };
+    auto of_marker = [&](int i, int m) {
+        const double e = errors[static_cast<std::size_t>(i) * M + m];
+        const double b = marker_rate_at(marker_rate, m), either = either_error(individual_error[i], b);
+        return either > 0.0 ? e * b / either : 0.0;
     };
     constexpr int block = 64;
 #pragma omp parallel for schedule(static)
@@ -382,17 +386,13 @@ expectation expectation_step(const group_markers& g, const std::vector<double>& 
             for (int m = from; m < std::min(M, from + block); ++m) {
                 x.switches[m] += switches[static_cast<std::size_t>(i) * M + m];
                 x.errors[m] += errors[static_cast<std::size_t>(i) * M + m];
-                double of_individual, of_marker;
-                share(i, m, of_individual, of_marker);
-                x.marker_errors[m] += of_marker;
+                x.marker_errors[m] += of_marker(i, m);
                 if (counted(in, m, g.score[static_cast<std::size_t>(m) * N + i])) x.scored[m] += 1.0;
             }
 #pragma omp parallel for schedule(static)
     for (int i = 0; i < N; ++i)
         for (int m = 0; m < M; ++m) {
-            double of_individual, of_marker;
-            share(i, m, of_individual, of_marker);
-            x.individual_errors[i] += of_individual;
+            x.individual_errors[i] += of_individual(i, m);
             x.individual_switches[i] += switches[static_cast<std::size_t>(i) * M + m];
             if (counted(in, m, g.score[static_cast<std::size_t>(m) * N + i])) x.individual_scored[i] += 1.0;
         }
