@@ -18,8 +18,14 @@
 namespace {
 
 // Fits that only judge a move stop once the likelihood rises by less than this (log10 units) per
-// cycle of steps; the maps kept are fitted to the end before they are printed.
+// cycle of steps; the maps kept are fitted to the end, and the printed distances come from a fit
+// of their own (below).
 constexpr double move_fit_gain = 0.01;
+// The fit behind the printed distances stops once two cycles of steps in a row raise the
+// likelihood by less than this: the map's length has then settled to within about 0.5% (a
+// tenth of its standard error with a few hundred individuals), and the steps left mostly move
+// the individuals' error rates a little.
+constexpr double printed_fit_gain = 0.02;
 
 // The markers at `order` (numbers of the representatives) with their phases, as the model reads them.
 group_markers model_markers(const marker_scores& data, const std::vector<int>& reps, const std::vector<int>& order,
@@ -817,11 +823,31 @@ std::vector<mapped_marker> list_markers(const std::vector<int>& file_number, std
     return list;
 }
 
+// The printed distances: the finished map fitted once more with each parent's pairing free to
+// change along the group. Orders and phases are found with the pairing fixed (faster, and the
+// same wherever the parents pair as bivalents); a parent whose homologues change partners along
+// the chromosome would otherwise have every change read as crossovers.
+// The fit starts from `start` (its fractions, error rates and chance of a change, if any).
+multipoint_fit with_pairing_changes(const group_markers& g, multipoint_fit start) {
+    start.pairing_changes = true;
+    fit_multipoint(g, start, false, 200, printed_fit_gain);
+    return start;
+}
+
 // A fit that went wrong numerically never reaches a file.
 bool finite_fit(const multipoint_fit& fit) {
     bool finite = std::isfinite(fit.log10_likelihood) && std::isfinite(fit.error_rate);
     for (std::size_t k = 1; k < fit.r.size(); ++k) finite = finite && std::isfinite(fit.r[k]);
     return finite;
+}
+
+// What the report prints of the fit behind the printed distances.
+void keep_printed_fit(const multipoint_fit& printed, group_map& map) {
+    map.printed = printed;
+    map.log10_likelihood = printed.log10_likelihood;
+    map.error_rate = printed.error_rate;
+    map.pairing_change = printed.pairing_change;
+    map.em_steps = printed.iterations;
 }
 
 }  // namespace
@@ -1016,7 +1042,8 @@ group_map map_group(const marker_scores& data, int group, const std::vector<int>
     }
 
     // a fit that went wrong numerically never reaches a file: the group is reported unmapped
-    if (!finite_fit(fit)) return give_up(status_no_information);
+    const multipoint_fit printed = with_pairing_changes(g, fit);
+    if (!finite_fit(fit) || !finite_fit(printed)) return give_up(status_no_information);
 
     // canonical homologue numbers, positions, and the copies placed with their markers
     std::vector<int> file_number;
@@ -1029,7 +1056,7 @@ group_map map_group(const marker_scores& data, int group, const std::vector<int>
                 status_of[members[j]] = status_mapped;
             }
     }
-    result.markers = list_markers(file_number, phase, lod, fit, copies);
+    result.markers = list_markers(file_number, phase, lod, printed, copies);
     for (std::size_t k = 0; k < members.size(); ++k) {
         const int m = members[k];
         if (screen.status[k] == status_identical && status_of[m] != status_mapped)
@@ -1037,12 +1064,10 @@ group_map map_group(const marker_scores& data, int group, const std::vector<int>
         else if (screen.status[k] != status_identical && status_of[m] != status_mapped)
             result.left_out.push_back({m, status_of[m], -1});
     }
-    result.log10_likelihood = fit.log10_likelihood;
     result.model = g;
     result.model_markers = file_number;
     result.fit = fit;
-    result.error_rate = fit.error_rate;
-    result.em_steps = fit.iterations;
+    keep_printed_fit(printed, result);
     result.mapped = true;
     return result;
 }
@@ -1111,7 +1136,13 @@ std::vector<int> adopt_markers(const marker_scores& family, group_map& map, cons
     polish(data, reps, order, phase, lod, g, fit);
     fit_multipoint(g, fit);
     for (int p = 0; p < 2; ++p) check_phases(g, fit, p, phase[p], lod[p], 1e9);
-    if (!finite_fit(fit)) return {};
+    // the printed fit starts where the map's last one ended, wherever the markers are as they were
+    multipoint_fit start = fit;
+    start.pairing_change = map.printed.pairing_change;
+    for (int k = 1; k < g.count; ++k)
+        if (order[k] < M && order[k - 1] + 1 == order[k] && !map.printed.r.empty()) start.r[k] = map.printed.r[order[k]];
+    const multipoint_fit printed = with_pairing_changes(g, start);
+    if (!finite_fit(fit) || !finite_fit(printed)) return {};
     // the copies stay with their markers
     std::vector<int> file_number;
     std::vector<std::vector<int>> copies(static_cast<std::size_t>(g.count));
@@ -1120,13 +1151,11 @@ std::vector<int> adopt_markers(const marker_scores& family, group_map& map, cons
         for (const mapped_marker& m : map.markers)
             if (m.same_as == file_number[k]) copies[k].push_back(m.file_number);
     }
-    map.markers = list_markers(file_number, phase, lod, fit, copies);
+    map.markers = list_markers(file_number, phase, lod, printed, copies);
     map.model = g;
     map.model_markers = file_number;
     map.fit = fit;
-    map.log10_likelihood = fit.log10_likelihood;
-    map.error_rate = fit.error_rate;
-    map.em_steps = fit.iterations;
+    keep_printed_fit(printed, map);
     std::vector<int> joined;
     for (int v : placed) joined.push_back(reps[v]);
     return joined;

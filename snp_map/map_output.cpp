@@ -82,7 +82,8 @@ void write_report_head(out_file* out, const std::string& marker_file, const std:
     line(out, "Groups:       " + std::to_string(groups_mapped));
     line(out, "");
     line(out, "Positions are Haldane cM from the multipoint model (EM on the adjacent recombination fractions");
-    line(out, "with a scoring-error rate). Phase digits: 2 = the homologue carries the scored allele, 1 = it");
+    line(out, "with a scoring-error rate, and a chance that a parent's homologues change partners between two");
+    line(out, "markers, as in a quadrivalent). Phase digits: 2 = the homologue carries the scored allele, 1 = it");
     line(out, "does not (P1 homologues 1-4, P2 homologues 5-8). LOD P1 / LOD P2: log10 likelihood of the");
     line(out, "marker's phase in that parent against the best other phase, all else fixed ('-': the parent");
     line(out, "does not segregate for it). Error %: the expected share of the marker's scores that the model");
@@ -104,6 +105,10 @@ void write_report_group(out_file* out, const marker_scores& data, const group_ma
                   largest_gap(g), g.log10_likelihood);
     line(out, b);
     std::snprintf(b, sizeof b, "  scoring-error rate %.4f, %d EM steps; map file %s", g.error_rate, g.em_steps, map_file.c_str());
+    line(out, b);
+    // per parent along the whole map: the chance per interval times the intervals
+    std::snprintf(b, sizeof b, "  changes of pairing %.5f per parent and interval, %.2f per parent along the map",
+                  g.pairing_change, g.pairing_change * static_cast<double>(g.model.count > 1 ? g.model.count - 1 : 0));
     line(out, b);
     if (!g.left_out_individuals.empty()) {
         // numbered as the individuals' columns of the marker file, 1 first

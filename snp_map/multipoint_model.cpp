@@ -81,6 +81,8 @@ int possible_scores(const std::array<int, 8>& phase) {
 
 struct model_work {
     std::vector<double> alpha, beta, scale, emission;   // count x 16 (scale: count)
+    std::vector<double> switched;   // with pairing changes: count x 144, forward values of marker m-1
+                                    // after the switches of the interval before m, before the changes
 };
 
 // What the model reads of each marker, worked out once per pass over the family: the dosage of
@@ -316,6 +318,213 @@ unsigned active_of(const multipoint_fit& fit, int i) {
     return fit.active.empty() ? all_configurations : fit.active[static_cast<std::size_t>(i)];
 }
 
+// ---- Pairing changes along the group ----------------------------------------------------------
+// A parent whose homologues change partners along the chromosome (a quadrivalent) transmits a
+// gamete that one fixed pairing cannot explain: the fixed model reads it as extra switches. With
+// chance `change` per interval each parent's pairing changes after the bivalents' switches, the
+// gamete keeping its two homologues: they lie in different bivalents of exactly one other pairing,
+// so the move is determined. The nine configurations then form one chain of 9 x 16 states
+// (state c * 16 + s); with change 0 it is the fixed model exactly.
+constexpr int CS = C * S;
+
+// partner[p][x]: state x with parent p's pairing changed and its gamete kept; both[x]: with both
+// parents' changed (the two changes touch different parts of the state, so their order does not
+// matter).
+struct change_tables {
+    int partner[2][CS];
+    int both[CS];
+};
+
+change_tables make_change_tables() {
+    const configuration_tables& conf = pairing_configurations();
+    change_tables t{};
+    for (int c = 0; c < C; ++c)
+        for (int s = 0; s < S; ++s)
+            for (int p = 0; p < 2; ++p) {
+                // the other parent's pairing and gamete stay; this parent's gamete (its part of the
+                // genotype) stays, in another pairing
+                int found = -1;
+                for (int d = 0; d < C; ++d) {
+                    const bool same_other = p == 0 ? d % 3 == c % 3 : d / 3 == c / 3;
+                    const bool other_own = p == 0 ? d / 3 != c / 3 : d % 3 != c % 3;
+                    if (!same_other || !other_own) continue;
+                    for (int u = 0; u < S; ++u) {
+                        const bool kept = p == 0 ? (u & 3) == (s & 3) : (u >> 2) == (s >> 2);
+                        if (kept && conf.genotype[d][u] == conf.genotype[c][s]) found = d * S + u;
+                    }
+                }
+                t.partner[p][c * S + s] = found;
+            }
+    for (int x = 0; x < CS; ++x) t.both[x] = t.partner[0][t.partner[1][x]];
+    return t;
+}
+
+const change_tables& pairing_changes() {
+    static const change_tables t = make_change_tables();
+    return t;
+}
+
+// Applies P1's pairing changes to v[144] (into w). The change moves the four states of P2's gamete
+// pairs together (s = 4a + b keeps b), so it moves runs of four.
+inline void change_first_parent(const double* v, double* w, double change, const change_tables& t) {
+    const double keep = 1.0 - change;
+    for (int x = 0; x < CS; x += 4) {
+        const double* from = v + t.partner[0][x];
+        for (int b = 0; b < 4; ++b) w[x + b] = keep * v[x + b] + change * from[b];
+    }
+}
+
+// Sums over the 144 states in eight interleaved parts, added up in a fixed order: the same result
+// every time, and the parts run side by side.
+constexpr int lanes = 8;
+inline double lane_total(const double* part) {
+    return ((part[0] + part[1]) + (part[2] + part[3])) + ((part[4] + part[5]) + (part[6] + part[7]));
+}
+
+// Emissions of every state at every marker for individual i: e[m * 144 + c * 16 + s].
+void coupled_emissions(const group_markers& g, const marker_inputs& in, int individual, double error_rate,
+                       const double* marker_rate, double* e) {
+    for (int m = 0; m < g.count; ++m) {
+        const int obs = g.score[static_cast<std::size_t>(m) * g.individual_count + individual];
+        double* row = e + static_cast<std::size_t>(m) * CS;
+        if (!counted(in, m, obs)) {
+            std::fill(row, row + CS, 1.0);
+            continue;
+        }
+        const double rate = either_error(error_rate, marker_rate_at(marker_rate, m));
+        const double right = right_score(in, m, rate), wrong = wrong_score(in, m, rate);
+        const int* d = &in.dosage[static_cast<std::size_t>(m) * CS];
+        for (int x = 0; x < CS; ++x) row[x] = d[x] == obs ? right : wrong;
+    }
+}
+
+void size_coupled_work(model_work& w, int count) {
+    const std::size_t cells = static_cast<std::size_t>(count) * CS;
+    w.alpha.resize(cells);
+    w.beta.resize(cells);
+    w.scale.resize(static_cast<std::size_t>(count));
+    w.emission.resize(cells);
+    w.switched.resize(cells);
+}
+
+// Scaled forward and backward values of the coupled chain for individual i (in w); returns the
+// natural log likelihood. Every configuration starts with chance 1/9, every state within it 1/16.
+double coupled_passes(const group_markers& g, const marker_inputs& in, int i, const std::vector<double>& r,
+                      double change, double error_rate, const double* marker_rate, model_work& w) {
+    const change_tables& t = pairing_changes();
+    const int M = g.count;
+    double* e = w.emission.data();
+    coupled_emissions(g, in, i, error_rate, marker_rate, e);
+    double* a = w.alpha.data();
+    double* scale = w.scale.data();
+    double log_l = 0.0;
+    for (int m = 0; m < M; ++m) {
+        double* cur = a + static_cast<std::size_t>(m) * CS;
+        if (m == 0) std::fill(cur, cur + CS, 1.0 / CS);
+        const double* em = e + static_cast<std::size_t>(m) * CS;
+        double part[lanes] = {};
+        if (m == 0) {
+            for (int x = 0; x < CS; x += lanes)
+                for (int j = 0; j < lanes; ++j) part[j] += cur[x + j] *= em[x + j];
+        } else {
+            // switches, P1's changes, then P2's changes with the emissions
+            double* sw = w.switched.data() + static_cast<std::size_t>(m) * CS;
+            std::copy(cur - CS, cur, sw);
+            for (int c = 0; c < C; ++c) mix(sw + c * S, r[m]);
+            double first[CS];
+            change_first_parent(sw, first, change, t);
+            const double keep = 1.0 - change;
+            for (int x = 0; x < CS; x += lanes)
+                for (int j = 0; j < lanes; ++j) {
+                    const double v = (keep * first[x + j] + change * first[t.partner[1][x + j]]) * em[x + j];
+                    cur[x + j] = v;
+                    part[j] += v;
+                }
+        }
+        const double sum = lane_total(part);
+        scale[m] = sum;
+        const double inverse = 1.0 / sum;
+        for (int x = 0; x < CS; ++x) cur[x] *= inverse;
+        log_l += std::log(sum);
+    }
+    // backward: b[m-1] = switches(changes(e[m] b[m])) / scale[m], both parts symmetric
+    double* b = w.beta.data();
+    std::fill(b + static_cast<std::size_t>(M - 1) * CS, b + static_cast<std::size_t>(M) * CS, 1.0);
+    for (int m = M - 1; m >= 1; --m) {
+        const double* after = b + static_cast<std::size_t>(m) * CS;
+        const double* em = e + static_cast<std::size_t>(m) * CS;
+        double* cur = b + static_cast<std::size_t>(m - 1) * CS;
+        const double inverse = 1.0 / scale[m], keep = 1.0 - change;
+        double y[CS], first[CS];
+        for (int x = 0; x < CS; ++x) y[x] = em[x] * after[x] * inverse;
+        change_first_parent(y, first, change, t);
+        for (int x = 0; x < CS; ++x) cur[x] = keep * first[x] + change * first[t.partner[1][x]];
+        for (int c = 0; c < C; ++c) mix(cur + c * S, r[m]);
+    }
+    return log_l;
+}
+
+// Individual i's expected switches per interval (sw[m]), wrong scores per marker (er[m]), added,
+// and its expected pairing changes (both parents, the whole group), returned; from coupled_passes.
+double coupled_expectations(const group_markers& g, const marker_inputs& in, int i, const std::vector<double>& r,
+                            double change, const model_work& w, double* sw, double* er) {
+    const change_tables& t = pairing_changes();
+    const int M = g.count, N = g.individual_count;
+    const double* a = w.alpha.data();
+    const double* b = w.beta.data();
+    const double* e = w.emission.data();
+    double changes = 0.0;
+    for (int m = 0; m < M; ++m) {
+        const double* am = a + static_cast<std::size_t>(m) * CS;
+        const double* bm = b + static_cast<std::size_t>(m) * CS;
+        const int obs = g.score[static_cast<std::size_t>(m) * N + i];
+        const bool scored = counted(in, m, obs);
+        const int* d = &in.dosage[static_cast<std::size_t>(m) * CS];
+        double all_part[lanes] = {}, wrong_part[lanes] = {}, across_part[4][lanes] = {};
+        for (int x0 = 0; x0 < CS; x0 += lanes)
+            for (int j = 0; j < lanes; ++j) {
+                const int x = x0 + j;
+                const double p = am[x] * bm[x];
+                all_part[j] += p;
+                wrong_part[j] += scored && d[x] != obs ? p : 0.0;
+                across_part[0][j] += am[x] * bm[x ^ 1];
+                across_part[1][j] += am[x] * bm[x ^ 2];
+                across_part[2][j] += am[x] * bm[x ^ 4];
+                across_part[3][j] += am[x] * bm[x ^ 8];
+            }
+        const double all = lane_total(all_part), wrong = lane_total(wrong_part);
+        const double across[4] = {lane_total(across_part[0]), lane_total(across_part[1]), lane_total(across_part[2]),
+                                  lane_total(across_part[3])};
+        // b[m] is the switches applied to changes(e b after), so the bivalents' switches over the
+        // next interval read as in the fixed model, summed over the configurations
+        if (m + 1 < M) sw[m + 1] += expected_switches(all, across, r[m + 1]);
+        if (scored) er[m] += all > 0.0 ? wrong / all : 0.0;
+        if (m + 1 < M && change > 0.0 && all > 0.0) {
+            // the states after the switches (A) and the backward values before the changes (y):
+            // parent 0 changes with chance change x sum A(u) (changes of parent 1 applied to y)(partner0 u)
+            const double* A = w.switched.data() + static_cast<std::size_t>(m + 1) * CS;
+            // With P2's changes applied, (keep y + change y(partner1))(partner0 u) = keep y(partner0 u) +
+            // change y(both u); likewise for P2's own change, so
+            //   changes = change (keep sum A(u) (y(partner0 u) + y(partner1 u)) + 2 change sum A(u) y(both u)) / all
+            double y[CS];
+            const double* en = e + static_cast<std::size_t>(m + 1) * CS;
+            const double* bn = b + static_cast<std::size_t>(m + 1) * CS;
+            const double inverse = 1.0 / w.scale[m + 1];
+            for (int x = 0; x < CS; ++x) y[x] = en[x] * bn[x] * inverse;
+            const double keep = 1.0 - change;
+            double one[lanes] = {}, two[lanes] = {};
+            for (int x0 = 0; x0 < CS; x0 += lanes)
+                for (int j = 0; j < lanes; ++j) {
+                    const int x = x0 + j;
+                    one[j] += A[x] * (y[t.partner[0][x]] + y[t.partner[1][x]]);
+                    two[j] += A[x] * y[t.both[x]];
+                }
+            changes += change * (keep * lane_total(one) + 2.0 * change * lane_total(two)) / all;
+        }
+    }
+    return changes;
+}
+
 }  // namespace
 
 double mean_marker_rate(const multipoint_fit& fit) {
@@ -330,23 +539,37 @@ expectation expectation_step(const group_markers& g, const std::vector<double>& 
 
 expectation expectation_step(const group_markers& g, const std::vector<double>& r,
                              const std::vector<double>& individual_error, const std::vector<unsigned>* active,
-                             const double* marker_rate, const std::vector<unsigned>* first) {
+                             const double* marker_rate, const std::vector<unsigned>* first, double pairing_change) {
     const int M = g.count, N = g.individual_count;
     const marker_inputs in = model_inputs(g);
+    const bool coupled = pairing_change > 0.0;
     // Per individual first, summed in individual order afterwards, so that the sums do not
     // depend on the number of threads.
     std::vector<double> switches(static_cast<std::size_t>(N) * M, 0.0), errors(static_cast<std::size_t>(N) * M, 0.0);
     std::vector<double> log_l(static_cast<std::size_t>(N), 0.0);
     std::vector<unsigned> likely(static_cast<std::size_t>(N), 0);
+    std::vector<double> changes(static_cast<std::size_t>(N), 0.0);
+    std::vector<char> counts(static_cast<std::size_t>(N), 0);
 #pragma omp parallel
     {
         model_work w[C];
-        for (model_work& x : w) size_work(x, M);
+        if (coupled) size_coupled_work(w[0], M);
+        else
+            for (model_work& x : w) size_work(x, M);
 #pragma omp for schedule(dynamic, 4)
         for (int i = 0; i < N; ++i) {
             if (unscored(g, in, i)) {
+                // its pairing changes are the prior's too: they leave the estimate of the chance alone
                 likely[i] = all_configurations;
                 for (int m = 1; m < M; ++m) switches[static_cast<std::size_t>(i) * M + m] = 4.0 * r[m];
+                continue;
+            }
+            counts[i] = 1;
+            if (coupled) {
+                likely[i] = all_configurations;
+                log_l[i] = coupled_passes(g, in, i, r, pairing_change, individual_error[i], marker_rate, w[0]);
+                changes[i] = coupled_expectations(g, in, i, r, pairing_change, w[0], &switches[static_cast<std::size_t>(i) * M],
+                                                  &errors[static_cast<std::size_t>(i) * M]);
                 continue;
             }
             double weight[C];
@@ -397,7 +620,11 @@ expectation expectation_step(const group_markers& g, const std::vector<double>& 
             if (counted(in, m, g.score[static_cast<std::size_t>(m) * N + i])) x.individual_scored[i] += 1.0;
         }
     double total = 0.0;
-    for (int i = 0; i < N; ++i) total += log_l[i];
+    for (int i = 0; i < N; ++i) {
+        total += log_l[i];
+        x.pairing_changes += changes[i];
+        x.change_chances += counts[i] ? 2.0 * (M - 1) : 0.0;
+    }
     x.log10_likelihood = total / ln10;
     x.likely_configurations = std::move(likely);
     return x;
@@ -415,19 +642,25 @@ double drawn_rate(double errors, double scored, double mean) {
     return std::clamp((errors + error_prior_scores * mean) / (scored + error_prior_scores), smallest_error, largest_error);
 }
 
+// Chance of a pairing change per interval: the bounds of its estimate (above 0, so that EM can
+// still move it), and its start.
+constexpr double smallest_change = 1e-7, largest_change = 0.2, first_change = 0.005;
+
 // The EM map: the next values from the expectations at the given ones.
-// theta = (r[1..M-1], error rate of individual 0 .. N-1[, error rate of marker 0 .. M-1]).
-std::vector<double> em_update(const group_markers& g, const std::vector<double>& theta, bool fixed_error, double& log10_l,
-                              std::vector<unsigned>& active, bool full, expectation* keep = nullptr) {
+// theta = (r[1..M-1], error rate of individual 0 .. N-1[, error rate of marker 0 .. M-1][, chance
+// of a pairing change]).
+std::vector<double> em_update(const group_markers& g, const std::vector<double>& theta, bool with_markers,
+                              bool with_change, bool fixed_error, double& log10_l, std::vector<unsigned>& active, bool full,
+                              expectation* keep = nullptr) {
     const int M = g.count, N = g.individual_count;
-    const bool with_markers = theta.size() == static_cast<std::size_t>(M - 1 + N + M);
     std::vector<double> r(static_cast<std::size_t>(M), 0.0);
     for (int m = 1; m < M; ++m) r[m] = theta[m - 1];
     const std::vector<double> error(theta.begin() + (M - 1), theta.begin() + (M - 1 + N));
     const double* marker_rate = with_markers ? theta.data() + (M - 1 + N) : nullptr;
+    const double change = with_change ? theta.back() : 0.0;
     // a full step works out first the configurations that mattered before
     const bool hint = full && active.size() == static_cast<std::size_t>(N);
-    expectation x = expectation_step(g, r, error, full ? nullptr : &active, marker_rate, hint ? &active : nullptr);
+    expectation x = expectation_step(g, r, error, full ? nullptr : &active, marker_rate, hint ? &active : nullptr, change);
     if (full) active = x.likely_configurations;
     log10_l = x.log10_likelihood;
     std::vector<double> next(theta.size());
@@ -447,15 +680,20 @@ std::vector<double> em_update(const group_markers& g, const std::vector<double>&
         for (int m = 0; m < M; ++m)
             next[M - 1 + N + m] = fixed_error ? marker_rate[m] : drawn_rate(x.marker_errors[m], x.scored[m], marker_mean);
     }
+    if (with_change)
+        next.back() = x.change_chances > 0.0 ? std::clamp(x.pairing_changes / x.change_chances, smallest_change, largest_change)
+                                             : change;
     if (keep) *keep = std::move(x);
     return next;
 }
 
 // error: the error rates of theta's start (individuals, then markers), kept when fixed.
-std::vector<double> clamped(std::vector<double> theta, int M, bool fixed_error, const std::vector<double>& error) {
+std::vector<double> clamped(std::vector<double> theta, int M, bool fixed_error, const std::vector<double>& error,
+                            bool with_change) {
     for (int k = 0; k + 1 < M; ++k) theta[k] = std::clamp(theta[k], smallest_r, largest_r);
     for (std::size_t i = 0; i < error.size(); ++i)
         theta[M - 1 + i] = fixed_error ? error[i] : std::clamp(theta[M - 1 + i], smallest_error, largest_error);
+    if (with_change) theta.back() = std::clamp(theta.back(), smallest_change, largest_change);
     return theta;
 }
 
@@ -476,15 +714,20 @@ void fit_multipoint(const group_markers& g, multipoint_fit& fit, bool fixed_erro
     if (!fit.marker_rates) fit.marker_rate.clear();
     else if (fit.marker_rate.size() != static_cast<std::size_t>(M))
         fit.marker_rate.assign(static_cast<std::size_t>(M), std::max(smallest_error, 0.25 * fit.error_rate));
-    std::vector<double> theta(static_cast<std::size_t>(M - 1 + N) + fit.marker_rate.size());
+    const bool with_markers = fit.marker_rates, with_change = fit.pairing_changes;
+    // the configurations that mattered in the fit before, if any: a hint for the first full step
+    std::vector<unsigned> active = fit.active;
+    std::vector<double> theta(static_cast<std::size_t>(M - 1 + N) + fit.marker_rate.size() + (with_change ? 1 : 0));
     for (int m = 1; m < M; ++m) theta[m - 1] = fit.r[m];
     std::copy(fit.individual_error.begin(), fit.individual_error.end(), theta.begin() + (M - 1));
     std::copy(fit.marker_rate.begin(), fit.marker_rate.end(), theta.begin() + (M - 1 + N));
-    const std::vector<double> error0(theta.begin() + (M - 1), theta.end());
-    theta = clamped(theta, M, fixed_error, error0);
+    if (with_change) theta.back() = fit.pairing_change > 0.0 ? fit.pairing_change : first_change;
+    const std::vector<double> error0(theta.begin() + (M - 1), theta.begin() + (M - 1 + N) + fit.marker_rate.size());
+    theta = clamped(theta, M, fixed_error, error0, with_change);
+    auto update = [&](const std::vector<double>& t, double& l, bool full, expectation* keep = nullptr) {
+        return em_update(g, t, with_markers, with_change, fixed_error, l, active, full, keep);
+    };
     int steps = 0, cycle = 0;
-    // the configurations that mattered in the fit before, if any: a hint for the first full step
-    std::vector<unsigned> active = fit.active;
     double l0 = 0.0, l1 = 0.0, l2 = 0.0;
     double last_l0 = -std::numeric_limits<double>::infinity();
     int flat_cycles = 0;
@@ -493,8 +736,8 @@ void fit_multipoint(const group_markers& g, multipoint_fit& fit, bool fixed_erro
     while (steps + 3 <= max_steps) {
         // a full step now and then finds the configurations that matter
         const bool full = cycle++ % 4 == 0;
-        std::vector<double> t1 = em_update(g, theta, fixed_error, l0, active, full);
-        std::vector<double> t2 = em_update(g, t1, fixed_error, l1, active, false);
+        std::vector<double> t1 = update(theta, l0, full);
+        std::vector<double> t2 = update(t1, l1, false);
         steps += 2;
         double rr = 0.0, vv = 0.0;
         std::vector<double> step(theta.size()), curve(theta.size());
@@ -510,14 +753,14 @@ void fit_multipoint(const group_markers& g, multipoint_fit& fit, bool fixed_erro
             std::vector<double> jump(theta.size());
             for (std::size_t k = 0; k < theta.size(); ++k)
                 jump[k] = theta[k] - 2.0 * alpha * step[k] + alpha * alpha * curve[k];
-            jump = clamped(jump, M, fixed_error, error0);
+            jump = clamped(jump, M, fixed_error, error0, with_change);
             double lj = 0.0;
-            std::vector<double> after_jump = em_update(g, jump, fixed_error, lj, active, false);
+            std::vector<double> after_jump = update(jump, lj, false);
             ++steps;
             if (lj >= l1) next = after_jump;   // lj is the likelihood at the jump itself
             else {
                 double l_after = 0.0;
-                next = em_update(g, t2, fixed_error, l_after, active, false);
+                next = update(t2, l_after, false);
                 ++steps;
             }
         }
@@ -530,12 +773,13 @@ void fit_multipoint(const group_markers& g, multipoint_fit& fit, bool fixed_erro
     }
     // Final E-step at the values kept: likelihood, per-marker errors.
     expectation x;
-    em_update(g, theta, fixed_error, l2, active, true, &x);
+    update(theta, l2, true, &x);
     ++steps;
     for (int m = 1; m < M; ++m) fit.r[m] = theta[m - 1];
     fit.r[0] = 0.0;
     std::copy(theta.begin() + (M - 1), theta.begin() + (M - 1 + N), fit.individual_error.begin());
-    std::copy(theta.begin() + (M - 1 + N), theta.end(), fit.marker_rate.begin());
+    std::copy(theta.begin() + (M - 1 + N), theta.begin() + (M - 1 + N) + fit.marker_rate.size(), fit.marker_rate.begin());
+    fit.pairing_change = with_change ? theta.back() : 0.0;
     double errors = 0.0, scored = 0.0;
     for (int i = 0; i < N; ++i) {
         errors += fit.individual_error[i] * x.individual_scored[i];

@@ -22,6 +22,13 @@ struct multipoint_fit {
     // per individual: bit c set when pairing configuration c was not negligible at the end of the
     // fit (empty: all matter); the likelihoods worked out from a fit skip the others
     std::vector<unsigned> active;
+    // With pairing_changes, each parent's pairing may change at every interval with chance
+    // pairing_change (estimated with the rest), the gamete keeping its two homologues: the
+    // homologues of a parent that forms quadrivalents change partners along the chromosome, and a
+    // pairing fixed along the whole group reads that as crossovers. Only fit_multipoint reads it:
+    // every other likelihood below is the fixed pairing's.
+    bool pairing_changes = false;
+    double pairing_change = 0.0;
     double log10_likelihood = 0.0;
     std::vector<double> marker_error;    // per marker: expected wrong scores / scored individuals
     std::vector<double> individual_switches;  // per individual: expected crossovers along the map
@@ -49,17 +56,22 @@ struct expectation {
     std::vector<double> individual_errors, individual_scored;  // per individual
     std::vector<double> individual_switches;                   // per individual: summed over the intervals
     std::vector<unsigned> likely_configurations;               // per individual: bit c, configuration c matters
+    double pairing_changes = 0.0;   // expected changes of pairing, both parents, every scored individual
+    double change_chances = 0.0;    // intervals where they could happen: 2 (M-1) per scored individual
     double log10_likelihood = 0.0;
 };
 // With `active`, individual i's configurations outside active[i] are taken as impossible; with
 // marker_rate (one per marker), each marker's own rate joins the individual's. Expected errors are
 // shared between the individual's and the marker's rate in proportion to the chance that each
 // struck. `first` (per individual, bit c) names the configurations likely to matter: they are
-// worked out first, so that the others can be given up sooner; it changes nothing else.
+// worked out first, so that the others can be given up sooner; it changes nothing else. With
+// pairing_change > 0 each parent's pairing may change at every interval with that chance (see
+// multipoint_fit::pairing_changes); every configuration is then worked out, `active` and `first`
+// are not read.
 expectation expectation_step(const group_markers& markers, const std::vector<double>& r,
                              const std::vector<double>& individual_error,
                              const std::vector<unsigned>* active = nullptr, const double* marker_rate = nullptr,
-                             const std::vector<unsigned>* first = nullptr);
+                             const std::vector<unsigned>* first = nullptr, double pairing_change = 0.0);
 // The same with one error rate for every individual.
 expectation expectation_step(const group_markers& markers, const std::vector<double>& r, double error_rate);
 

@@ -4,7 +4,9 @@
 // configurations given up early against every configuration worked out alone.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <random>
 
 #include "multipoint_model.h"
 #include "pairing_configurations.h"
@@ -424,4 +426,209 @@ TEST(MultipointModel, AnIndividualWithoutScoresAddsOnlyThePriorSwitches) {
     const std::vector<std::vector<double>> relabel = relabel_likelihoods(g, fit, {2}),
                                            relabel_more = relabel_likelihoods(more, fit_more, {2});
     for (std::size_t ab = 0; ab < relabel[0].size(); ab += 25) EXPECT_NEAR(relabel_more[0][ab], relabel[0][ab], 1e-9) << ab;
+}
+
+TEST(MultipointModel, PairingChangesAgainstEveryPath) {
+    // Three markers, a few individuals; the chain of 9 x 16 states written out as matrices: the
+    // switches of the bivalents (r^k (1-r)^(4-k) from the switch table), then each parent's pairing
+    // change (chance rho: the state of another pairing of that parent with the same genotype, the
+    // other parent's pairing and gamete kept). Likelihood, expected switches and expected changes
+    // summed over every path against the E-step.
+    const configuration_tables& conf = pairing_configurations();
+    constexpr int X = 144, M = 3, n = 4;
+    const double rho = 0.07, e = 0.04;
+    const std::vector<double> r = {0.0, 0.12, 0.3};
+    group_markers g;
+    g.count = M;
+    g.individual_count = n;
+    g.phase = {{2, 1, 1, 1, 2, 2, 1, 1}, {1, 2, 2, 1, 2, 1, 1, 1}, {2, 1, 2, 1, 1, 1, 2, 1}};
+    g.score = {0, 1, 2, 3, /**/ 1, 2, 9, 2, /**/ 1, 0, 2, 2};
+    auto dosage = [&](int m, int x) {
+        const int gt = conf.genotype[x / 16][x % 16], a = gt / 6, b = gt % 6;
+        static const int pair[6][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
+        return (g.phase[m][pair[a][0]] == 2) + (g.phase[m][pair[a][1]] == 2) + (g.phase[m][4 + pair[b][0]] == 2) +
+               (g.phase[m][4 + pair[b][1]] == 2);
+    };
+    // changed(p, x, y): y is x with parent p's pairing changed
+    auto changed = [&](int p, int x, int y) {
+        const int cx = x / 16, cy = y / 16, sx = x % 16, sy = y % 16;
+        const int own_x = p == 0 ? cx / 3 : cx % 3, own_y = p == 0 ? cy / 3 : cy % 3;
+        const int other_x = p == 0 ? cx % 3 : cx / 3, other_y = p == 0 ? cy % 3 : cy / 3;
+        const int gam_x = p == 0 ? sx % 4 : sx / 4, gam_y = p == 0 ? sy % 4 : sy / 4;
+        return own_x != own_y && other_x == other_y && gam_x == gam_y && conf.genotype[cx][sx] == conf.genotype[cy][sy];
+    };
+    // the states a change can lead to from each state, with its chance and number of changes
+    struct move {
+        int to, changes;
+    };
+    std::vector<std::vector<move>> moves(X);
+    for (int u = 0; u < X; ++u) {
+        moves[u].push_back({u, 0});
+        for (int y = 0; y < X; ++y) {
+            if (changed(0, u, y) || changed(1, u, y)) moves[u].push_back({y, 1});
+            for (int z = 0; z < X; ++z)
+                if (changed(0, u, z) && changed(1, z, y)) moves[u].push_back({y, 2});
+        }
+        ASSERT_EQ(moves[u].size(), 4u) << u;   // none, either parent's, both
+    }
+    auto chance = [&](int changes) { return std::pow(rho, changes) * std::pow(1 - rho, 2 - changes); };
+    auto switch_chance = [&](int x, int u, double rr) {
+        const int k = conf.switches[x / 16][x % 16][u % 16];
+        return std::pow(rr, k) * std::pow(1 - rr, 4 - k);
+    };
+    double L_total = 0.0, sw[M] = {0, 0, 0}, ch = 0.0;
+    for (int i = 0; i < n; ++i) {
+        std::vector<double> em(M * X);
+        for (int m = 0; m < M; ++m) {
+            const int obs = g.score[m * n + i];
+            int possible = 0;
+            for (int d = 0; d <= 4; ++d) {
+                bool can = false;
+                for (int x = 0; x < X; ++x) can = can || dosage(m, x) == d;
+                possible += can;
+            }
+            for (int x = 0; x < X; ++x)
+                em[m * X + x] = obs == 9 ? 1.0 : dosage(m, x) == obs ? 1.0 - e : e / (possible - 1);
+        }
+        // paths x0 -> (switches) u1 -> (changes) x1 -> u2 -> x2
+        double L = 0.0, s1 = 0.0, s2 = 0.0, c = 0.0;
+        for (int x0 = 0; x0 < X; ++x0)
+            for (int u1 = x0 / 16 * 16; u1 < x0 / 16 * 16 + 16; ++u1)
+                for (const move& a : moves[u1]) {
+                    const int x1 = a.to, k1 = conf.switches[x0 / 16][x0 % 16][u1 % 16];
+                    const double f1 = em[x0] / X * switch_chance(x0, u1, r[1]) * chance(a.changes) * em[X + x1];
+                    for (int u2 = x1 / 16 * 16; u2 < x1 / 16 * 16 + 16; ++u2)
+                        for (const move& b : moves[u2]) {
+                            const int k2 = conf.switches[x1 / 16][x1 % 16][u2 % 16];
+                            const double p = f1 * switch_chance(x1, u2, r[2]) * chance(b.changes) * em[2 * X + b.to];
+                            L += p;
+                            s1 += p * k1;
+                            s2 += p * k2;
+                            c += p * (a.changes + b.changes);
+                        }
+                }
+        L_total += std::log10(L);
+        sw[1] += s1 / L;
+        sw[2] += s2 / L;
+        ch += c / L;
+    }
+    const expectation x = expectation_step(g, r, std::vector<double>(n, e), nullptr, nullptr, nullptr, rho);
+    EXPECT_NEAR(x.log10_likelihood, L_total, 1e-10);
+    EXPECT_NEAR(x.switches[1], sw[1], 1e-10);
+    EXPECT_NEAR(x.switches[2], sw[2], 1e-10);
+    EXPECT_NEAR(x.pairing_changes, ch, 1e-10);
+    EXPECT_EQ(x.change_chances, 2.0 * (M - 1) * n);   // two parents, every interval, every individual
+}
+
+namespace {
+
+// A family drawn from the model with pairing changes: each gamete starts in a random pairing and
+// gamete pair; over every interval each bivalent switches with chance r, then each parent's pairing
+// changes with chance rho (to the pairing where the gamete's two homologues lie apart). Scores
+// without errors; markers simplex or duplex in one or both parents on random homologues.
+// `switches` counts the bivalents' switches the family was drawn with.
+group_markers family_with_pairing_changes(int M, int n, double r, double rho, unsigned seed, int& switches) {
+    const configuration_tables& conf = pairing_configurations();
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    group_markers g;
+    g.count = M;
+    g.individual_count = n;
+    for (int m = 0; m < M; ++m) {
+        std::array<int, 8> ph;
+        ph.fill(1);
+        const int kind = m % 3;   // P1 only, P2 only, both
+        for (int p = 0; p < 2; ++p) {
+            if ((kind == 0 && p == 1) || (kind == 1 && p == 0)) continue;
+            const int dose = 1 + static_cast<int>(random() % 2);
+            for (int k = 0; k < dose;) {
+                const int h = static_cast<int>(random() % 4);
+                if (ph[4 * p + h] == 1) {
+                    ph[4 * p + h] = 2;
+                    ++k;
+                }
+            }
+        }
+        g.phase.push_back(ph);
+    }
+    static const int pair[6][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
+    g.score.assign(static_cast<std::size_t>(M) * n, 0);
+    switches = 0;
+    for (int i = 0; i < n; ++i) {
+        int c[2] = {static_cast<int>(random() % 3), static_cast<int>(random() % 3)};
+        int a[2] = {static_cast<int>(random() % 4), static_cast<int>(random() % 4)};
+        for (int m = 0; m < M; ++m) {
+            if (m > 0)
+                for (int p = 0; p < 2; ++p) {
+                    for (int bit = 0; bit < 2; ++bit)
+                        if (u(random) < r) {
+                            a[p] ^= 1 << bit;
+                            ++switches;
+                        }
+                    if (u(random) < rho) {
+                        // the state of another pairing of this parent with the same genotype
+                        const int x = 3 * c[0] + c[1], s = 4 * a[0] + a[1];
+                        bool moved = false;
+                        for (int d = 0; d < 3 && !moved; ++d)
+                            for (int b = 0; b < 4 && !moved && d != c[p]; ++b) {
+                                const int y = p == 0 ? 3 * d + c[1] : 3 * c[0] + d;
+                                const int t = p == 0 ? 4 * b + a[1] : 4 * a[0] + b;
+                                if (conf.genotype[y][t] == conf.genotype[x][s]) {
+                                    c[p] = d;
+                                    a[p] = b;
+                                    moved = true;
+                                }
+                            }
+                    }
+                }
+            const int gt = conf.genotype[3 * c[0] + c[1]][4 * a[0] + a[1]];
+            const int h1 = gt / 6, h2 = gt % 6;
+            const std::array<int, 8>& ph = g.phase[m];
+            g.score[static_cast<std::size_t>(m) * n + i] = static_cast<std::uint8_t>(
+                (ph[pair[h1][0]] == 2) + (ph[pair[h1][1]] == 2) + (ph[4 + pair[h2][0]] == 2) + (ph[4 + pair[h2][1]] == 2));
+        }
+    }
+    return g;
+}
+
+double sum_of_r(const multipoint_fit& fit) {
+    double sum = 0.0;
+    for (std::size_t m = 1; m < fit.r.size(); ++m) sum += fit.r[m];
+    return sum;
+}
+
+}  // namespace
+
+TEST(MultipointModel, PairingChangesAreEstimatedAndNotReadAsCrossovers) {
+    // 60 markers, r = 0.01 per interval, 300 individuals. Each fraction's estimate is the share of
+    // the 4 x 300 bivalents that switched, so the fractions sum to the switches drawn / 1200. With
+    // pairing changes (rho 0.02 per interval: about one per parent along the group) the fixed
+    // pairing reads them as switches besides; allowing them gives the switches drawn and rho back.
+    // Without changes the estimate of rho falls near 0 and the map is the fixed pairing's.
+    struct family_case {
+        double rho;
+        unsigned seed;
+    };
+    for (const family_case& c : {family_case{0.02, 7u}, family_case{0.0, 8u}}) {
+        int switches = 0;
+        const group_markers g = family_with_pairing_changes(60, 300, 0.01, c.rho, c.seed, switches);
+        const double drawn = switches / 1200.0;
+        multipoint_fit fixed;
+        fixed.r.assign(60, 0.02);
+        fixed.error_rate = 0.001;
+        multipoint_fit changing = fixed;
+        changing.pairing_changes = true;
+        fit_multipoint(g, fixed, true, 400);
+        fit_multipoint(g, changing, true, 400);
+        EXPECT_NEAR(sum_of_r(changing), drawn, 0.03 * drawn) << c.rho;
+        if (c.rho > 0) {
+            EXPECT_GT(sum_of_r(fixed), 1.05 * drawn);
+            EXPECT_NEAR(changing.pairing_change, c.rho, 0.004);
+            EXPECT_GT(changing.log10_likelihood, fixed.log10_likelihood + 100.0);
+        } else {
+            EXPECT_LT(changing.pairing_change, 0.001);
+            EXPECT_NEAR(sum_of_r(changing), sum_of_r(fixed), 0.002 * drawn);
+            EXPECT_LT(changing.log10_likelihood - fixed.log10_likelihood, 1.0);
+        }
+    }
 }
