@@ -1,6 +1,7 @@
 // Multipoint hidden Markov model of one linkage group: forward-backward in the nine pairing
-// configurations, EM for the adjacent recombination fractions and the scoring-error rate, and the
-// likelihood of other phases of single markers.
+// configurations (apart, or joined by changes of pairing), EM for the adjacent recombination
+// fractions, the scoring-error rates and the chance of a change, and the likelihood of other
+// phases of single markers.
 #include "multipoint_model.h"
 
 #include <omp.h>
@@ -130,25 +131,32 @@ inline double wrong_score(const marker_inputs& in, int m, double error_rate) {
 inline double either_error(double a, double b) { return a + b - a * b; }
 inline double marker_rate_at(const double* marker_rate, int m) { return marker_rate ? marker_rate[m] : 0.0; }
 
-// Emission of every state at markers from .. to-1 (to < 0: to the last) for configuration c of
-// one individual.
-void emissions(const group_markers& g, const marker_inputs& in, int individual, int c, double error_rate,
-               const double* marker_rate, double* e, int from = 0, int to = -1) {
+// Emission of `states` states from state `first` (c * 16 and 16 for configuration c, 0 and 144
+// for all nine) at markers from .. to-1 (to < 0: to the last) of one individual:
+// e[m * states + k] for state first + k.
+void state_emissions(const group_markers& g, const marker_inputs& in, int individual, int first, int states,
+                     double error_rate, const double* marker_rate, double* e, int from = 0, int to = -1) {
     if (to < 0) to = g.count;
     for (int m = from; m < to; ++m) {
         const int obs = g.score[static_cast<std::size_t>(m) * g.individual_count + individual];
-        double* row = e + static_cast<std::size_t>(m) * S;
+        double* row = e + static_cast<std::size_t>(m) * states;
         if (!counted(in, m, obs)) {
-            std::fill(row, row + S, 1.0);
+            std::fill(row, row + states, 1.0);
             continue;
         }
         const double rate = either_error(error_rate, marker_rate_at(marker_rate, m));
         const double right = right_score(in, m, rate), wrong = wrong_score(in, m, rate);
         double of_dosage[5] = {wrong, wrong, wrong, wrong, wrong};
         of_dosage[obs] = right;
-        const int* d = &in.dosage[(static_cast<std::size_t>(m) * C + c) * S];
-        for (int s = 0; s < S; ++s) row[s] = of_dosage[d[s]];
+        const int* d = &in.dosage[static_cast<std::size_t>(m) * C * S + first];
+        for (int k = 0; k < states; ++k) row[k] = of_dosage[d[k]];
     }
+}
+
+// The same for the 16 states of configuration c.
+void emissions(const group_markers& g, const marker_inputs& in, int individual, int c, double error_rate,
+               const double* marker_rate, double* e, int from = 0, int to = -1) {
+    state_emissions(g, in, individual, c * S, S, error_rate, marker_rate, e, from, to);
 }
 
 // Scaled forward values of one configuration; returns the natural log likelihood. fill(from, to)
@@ -219,12 +227,15 @@ inline double expected_switches(double total, const double* x, double r) {
     return r * switched / (1.0 - 2.0 * r);
 }
 
-void size_work(model_work& w, int count) {
-    const std::size_t cells = static_cast<std::size_t>(count) * S;
+// Work arrays for `count` markers of `states` states each (16: one configuration; 144: all nine
+// with pairing changes, which keep the values after the switches too).
+void size_work(model_work& w, int count, int states = S) {
+    const std::size_t cells = static_cast<std::size_t>(count) * states;
     w.alpha.resize(cells);
     w.beta.resize(cells);
     w.scale.resize(static_cast<std::size_t>(count));
     w.emission.resize(cells);
+    if (states > S) w.switched.resize(cells);
 }
 
 // Log of sum exp(v[c]) over the configurations, and the weights exp(v[c]) / sum.
@@ -381,32 +392,6 @@ inline double lane_total(const double* part) {
     return ((part[0] + part[1]) + (part[2] + part[3])) + ((part[4] + part[5]) + (part[6] + part[7]));
 }
 
-// Emissions of every state at every marker for individual i: e[m * 144 + c * 16 + s].
-void coupled_emissions(const group_markers& g, const marker_inputs& in, int individual, double error_rate,
-                       const double* marker_rate, double* e) {
-    for (int m = 0; m < g.count; ++m) {
-        const int obs = g.score[static_cast<std::size_t>(m) * g.individual_count + individual];
-        double* row = e + static_cast<std::size_t>(m) * CS;
-        if (!counted(in, m, obs)) {
-            std::fill(row, row + CS, 1.0);
-            continue;
-        }
-        const double rate = either_error(error_rate, marker_rate_at(marker_rate, m));
-        const double right = right_score(in, m, rate), wrong = wrong_score(in, m, rate);
-        const int* d = &in.dosage[static_cast<std::size_t>(m) * CS];
-        for (int x = 0; x < CS; ++x) row[x] = d[x] == obs ? right : wrong;
-    }
-}
-
-void size_coupled_work(model_work& w, int count) {
-    const std::size_t cells = static_cast<std::size_t>(count) * CS;
-    w.alpha.resize(cells);
-    w.beta.resize(cells);
-    w.scale.resize(static_cast<std::size_t>(count));
-    w.emission.resize(cells);
-    w.switched.resize(cells);
-}
-
 // Scaled forward and backward values of the coupled chain for individual i (in w); returns the
 // natural log likelihood. Every configuration starts with chance 1/9, every state within it 1/16.
 double coupled_passes(const group_markers& g, const marker_inputs& in, int i, const std::vector<double>& r,
@@ -414,7 +399,7 @@ double coupled_passes(const group_markers& g, const marker_inputs& in, int i, co
     const change_tables& t = pairing_changes();
     const int M = g.count;
     double* e = w.emission.data();
-    coupled_emissions(g, in, i, error_rate, marker_rate, e);
+    state_emissions(g, in, i, 0, CS, error_rate, marker_rate, e);
     double* a = w.alpha.data();
     double* scale = w.scale.data();
     double log_l = 0.0;
@@ -553,7 +538,7 @@ expectation expectation_step(const group_markers& g, const std::vector<double>& 
 #pragma omp parallel
     {
         model_work w[C];
-        if (coupled) size_coupled_work(w[0], M);
+        if (coupled) size_work(w[0], M, CS);
         else
             for (model_work& x : w) size_work(x, M);
 #pragma omp for schedule(dynamic, 4)
