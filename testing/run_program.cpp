@@ -75,8 +75,41 @@ run_result run_program_with_arguments(const std::string& bin_dir, const std::str
     return result;
 }
 
+namespace {
+
+// Every folder a test process makes lies in one folder of its own, made before the tests start
+// (so that the children a test forks, death tests among them, make theirs in it too) and removed
+// with everything in it when the process ends, so that test runs do not fill the temporary
+// folder. A forked child that ends through exit() leaves it to its parent. SUITE_KEEP_TEST_FILES
+// (set to anything) keeps it for a look after a failure.
+struct test_folder {
+    pid_t owner = getpid();
+    std::string root;
+    test_folder() {
+        std::string pattern = (fs::temp_directory_path() / "suite_tests_XXXXXX").string();
+        if (mkdtemp(pattern.data())) root = pattern;
+    }
+    ~test_folder() {
+        if (getpid() != owner || root.empty() || std::getenv("SUITE_KEEP_TEST_FILES")) return;
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+};
+
+test_folder& process_folder() {
+    static test_folder folder;
+    return folder;
+}
+
+// made when the program starts, before any test runs
+[[maybe_unused]] const test_folder& made_at_start = process_folder();
+
+}  // namespace
+
 std::string make_temp_dir(const std::string& tag) {
-    std::string pattern = (fs::temp_directory_path() / ("suite_" + tag + "_XXXXXX")).string();
+    const std::string& root = process_folder().root;
+    const fs::path base = root.empty() ? fs::temp_directory_path() : fs::path(root);
+    std::string pattern = (base / ("suite_" + tag + "_XXXXXX")).string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     return pattern;
 }

@@ -22,7 +22,8 @@ run_result run_program_with_arguments(const std::string& bin_dir, const std::str
                                       const std::vector<std::string>& arguments, const std::string& console_input = "",
                                       const std::vector<std::string>& env = {}, int timeout_seconds = 120);
 
-// A new empty folder under the system's temporary folder.
+// A new empty folder under the system's temporary folder, removed with everything in it when the
+// test process ends (unless SUITE_KEEP_TEST_FILES is set).
 std::string make_temp_dir(const std::string& tag);
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& content);

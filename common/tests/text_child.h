@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "run_program.h"
 #include "stop.h"
 #include "text_files.h"
 
@@ -35,12 +36,8 @@ inline void spill(const std::string& path, const std::string& text) {
     out << text;
 }
 
-// A fresh empty folder for one test.
-inline std::string scratch_dir(const std::string& tag) {
-    std::string pattern = (std::filesystem::temp_directory_path() / ("text_" + tag + "_XXXXXX")).string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    return pattern;
-}
+// A fresh empty folder for one test, removed when the test process ends.
+inline std::string scratch_dir(const std::string& tag) { return make_temp_dir("text_" + tag); }
 
 // Runs body() in a child whose working folder is `dir`, standard input holds `console_input`;
 // the child ends as the programs do: close_all and exit status 0 when body returns.
