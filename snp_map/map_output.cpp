@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "command_line.h"
+#include "marker_order.h"
 #include "marker_screening.h"
 #include "record_layout.h"
 
@@ -106,9 +107,15 @@ void write_report_group(out_file* out, const marker_scores& data, const group_ma
     line(out, b);
     std::snprintf(b, sizeof b, "  scoring-error rate %.4f, %d EM steps; map file %s", g.error_rate, g.em_steps, map_file.c_str());
     line(out, b);
-    // per parent along the whole map: the chance per interval times the intervals
-    std::snprintf(b, sizeof b, "  changes of pairing %.5f per parent and interval, %.2f per parent along the map",
-                  g.pairing_change, g.pairing_change * static_cast<double>(g.model.count > 1 ? g.model.count - 1 : 0));
+    // per parent along the whole map: the chance per interval times the intervals; and the length
+    // the map would have if every pairing were held fixed along it
+    double fixed_length = 0.0;
+    for (std::size_t k = 1; k < g.fit.r.size(); ++k) fixed_length += haldane_cm(g.fit.r[k]);
+    std::snprintf(b, sizeof b,
+                  "  changes of pairing %.5f per parent and interval, %.2f per parent along the map (length with the "
+                  "pairing fixed: %.2f cM)",
+                  g.pairing_change, g.pairing_change * static_cast<double>(g.model.count > 1 ? g.model.count - 1 : 0),
+                  fixed_length);
     line(out, b);
     if (!g.left_out_individuals.empty()) {
         // numbered as the individuals' columns of the marker file, 1 first
