@@ -22,8 +22,8 @@ namespace {
 // of their own (below).
 constexpr double move_fit_gain = 0.01;
 // The fit behind the printed distances stops once two cycles of steps in a row raise the
-// likelihood by less than this: the map's length has then settled to within about 0.5% (a
-// tenth of its standard error with a few hundred individuals), and the steps left mostly move
+// likelihood by less than this: the map's length has then settled to within about 0.5% (well
+// inside its standard error with a few hundred individuals), and the steps left mostly move
 // the individuals' error rates a little.
 constexpr double printed_fit_gain = 0.02;
 

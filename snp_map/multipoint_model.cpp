@@ -405,10 +405,10 @@ double coupled_passes(const group_markers& g, const marker_inputs& in, int i, co
     double log_l = 0.0;
     for (int m = 0; m < M; ++m) {
         double* cur = a + static_cast<std::size_t>(m) * CS;
-        if (m == 0) std::fill(cur, cur + CS, 1.0 / CS);
         const double* em = e + static_cast<std::size_t>(m) * CS;
         double part[lanes] = {};
         if (m == 0) {
+            std::fill(cur, cur + CS, 1.0 / CS);
             for (int x = 0; x < CS; x += lanes)
                 for (int j = 0; j < lanes; ++j) part[j] += cur[x + j] *= em[x + j];
         } else {
@@ -485,12 +485,12 @@ double coupled_expectations(const group_markers& g, const marker_inputs& in, int
         if (m + 1 < M) sw[m + 1] += expected_switches(all, across, r[m + 1]);
         if (scored) er[m] += all > 0.0 ? wrong / all : 0.0;
         if (m + 1 < M && change > 0.0 && all > 0.0) {
-            // the states after the switches (A) and the backward values before the changes (y):
-            // parent 0 changes with chance change x sum A(u) (changes of parent 1 applied to y)(partner0 u)
+            // From the states after the switches (A) and the backward values before the changes (y),
+            // P1 changes with chance change x sum_u A(u) y1(partner0 u) / all, y1 = y with P2's
+            // changes applied: y1(partner0 u) = keep y(partner0 u) + change y(both u). With the same
+            // for P2, the expected changes of the interval are
+            //   change (keep sum A(u) (y(partner0 u) + y(partner1 u)) + 2 change sum A(u) y(both u)) / all.
             const double* A = w.switched.data() + static_cast<std::size_t>(m + 1) * CS;
-            // With P2's changes applied, (keep y + change y(partner1))(partner0 u) = keep y(partner0 u) +
-            // change y(both u); likewise for P2's own change, so
-            //   changes = change (keep sum A(u) (y(partner0 u) + y(partner1 u)) + 2 change sum A(u) y(both u)) / all
             double y[CS];
             const double* en = e + static_cast<std::size_t>(m + 1) * CS;
             const double* bn = b + static_cast<std::size_t>(m + 1) * CS;
