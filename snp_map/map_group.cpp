@@ -841,15 +841,6 @@ bool finite_fit(const multipoint_fit& fit) {
     return finite;
 }
 
-// What the report prints of the fit behind the printed distances.
-void keep_printed_fit(const multipoint_fit& printed, group_map& map) {
-    map.printed = printed;
-    map.log10_likelihood = printed.log10_likelihood;
-    map.error_rate = printed.error_rate;
-    map.pairing_change = printed.pairing_change;
-    map.em_steps = printed.iterations;
-}
-
 }  // namespace
 
 // Individuals that fit the map far worse than the family: scores the model takes as wrong above
@@ -1067,7 +1058,7 @@ group_map map_group(const marker_scores& data, int group, const std::vector<int>
     result.model = g;
     result.model_markers = file_number;
     result.fit = fit;
-    keep_printed_fit(printed, result);
+    result.printed = printed;
     result.mapped = true;
     return result;
 }
@@ -1139,8 +1130,9 @@ std::vector<int> adopt_markers(const marker_scores& family, group_map& map, cons
     // the printed fit starts where the map's last one ended, wherever the markers are as they were
     multipoint_fit start = fit;
     start.pairing_change = map.printed.pairing_change;
-    for (int k = 1; k < g.count; ++k)
-        if (order[k] < M && order[k - 1] + 1 == order[k] && !map.printed.r.empty()) start.r[k] = map.printed.r[order[k]];
+    if (!map.printed.r.empty())
+        for (int k = 1; k < g.count; ++k)
+            if (order[k] < M && order[k - 1] + 1 == order[k]) start.r[k] = map.printed.r[order[k]];
     const multipoint_fit printed = with_pairing_changes(g, start);
     if (!finite_fit(fit) || !finite_fit(printed)) return {};
     // the copies stay with their markers
@@ -1155,7 +1147,7 @@ std::vector<int> adopt_markers(const marker_scores& family, group_map& map, cons
     map.model = g;
     map.model_markers = file_number;
     map.fit = fit;
-    keep_printed_fit(printed, map);
+    map.printed = printed;
     std::vector<int> joined;
     for (int v : placed) joined.push_back(reps[v]);
     return joined;

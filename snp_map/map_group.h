@@ -27,17 +27,14 @@ struct group_map {
     int member_count = 0;
     std::vector<mapped_marker> markers;        // map order
     std::vector<left_out_marker> left_out;     // file order
-    // of the fit behind the printed distances (pairing changes allowed)
-    double log10_likelihood = 0.0;
-    double error_rate = 0.0;
-    double pairing_change = 0.0;               // chance of a change of pairing per parent and interval
-    int em_steps = 0;
     bool mapped = false;                       // false: the whole group was skipped
     std::vector<int> left_out_individuals;     // 0-based: individuals whose scores the map does not use
     group_markers model;                       // the markers of the final fit (copies left out)
     std::vector<int> model_markers;            // their file numbers
     multipoint_fit fit;                        // their fit with the pairing fixed, for placing more markers
-    multipoint_fit printed;                    // their fit behind the printed distances
+    multipoint_fit printed;                    // their fit behind the printed distances (pairing
+                                               // changes allowed): likelihood, error rate and EM steps
+                                               // of the report
 };
 
 struct map_settings {

@@ -103,9 +103,10 @@ void write_report_group(out_file* out, const marker_scores& data, const group_ma
         return;
     }
     std::snprintf(b, sizeof b, "  length %.2f cM, largest gap %.2f cM, multipoint log10 likelihood %.2f", map_length(g),
-                  largest_gap(g), g.log10_likelihood);
+                  largest_gap(g), g.printed.log10_likelihood);
     line(out, b);
-    std::snprintf(b, sizeof b, "  scoring-error rate %.4f, %d EM steps; map file %s", g.error_rate, g.em_steps, map_file.c_str());
+    std::snprintf(b, sizeof b, "  scoring-error rate %.4f, %d EM steps; map file %s", g.printed.error_rate, g.printed.iterations,
+                  map_file.c_str());
     line(out, b);
     // per parent along the whole map: the chance per interval times the intervals; and the length
     // the map would have if every pairing were held fixed along it
@@ -114,7 +115,7 @@ void write_report_group(out_file* out, const marker_scores& data, const group_ma
     std::snprintf(b, sizeof b,
                   "  changes of pairing %.5f per parent and interval, %.2f per parent along the map (length with the "
                   "pairing fixed: %.2f cM)",
-                  g.pairing_change, g.pairing_change * static_cast<double>(g.model.count > 1 ? g.model.count - 1 : 0),
+                  g.printed.pairing_change, g.printed.pairing_change * static_cast<double>(g.model.count > 1 ? g.model.count - 1 : 0),
                   fixed_length);
     line(out, b);
     if (!g.left_out_individuals.empty()) {
