@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "map_function.h"
 #include "average_linkage.h"
 #include "command_line.h"
 #include "marker_files.h"
@@ -77,7 +78,7 @@ std::string make_family(int markers, int individuals, int chromosomes, unsigned 
         for (int m = 0; m < markers; ++m) {
             const bool new_chromosome = m == 0 || loci[m].chromosome != loci[m - 1].chromosome;
             const double r = new_chromosome ? 0.5
-                                            : 0.5 * (1.0 - std::exp(-0.02 * (loci[m].position - loci[m - 1].position)));
+                                            : haldane_recombination(loci[m].position - loci[m - 1].position);
             for (int t = 0; t < 4; ++t)
                 if (unit(random) < r) track[t] ^= 1;
             int d = 0;

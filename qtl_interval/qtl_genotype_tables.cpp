@@ -55,7 +55,6 @@ void compatibility_table(int marker_count, const int* scores, long stride, const
     }
 }
 
-double haldane_recombination(double distance_cm) { return 0.5 * (1.0 - std::exp(-0.02 * distance_cm)); }
 
 std::vector<double> recombination_fractions(const std::vector<double>& positions) {
     std::vector<double> r(positions.size(), 0.0);

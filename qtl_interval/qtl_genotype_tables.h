@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "map_function.h"
+
 inline constexpr int qtl_genotype_count = 36;
 
 struct qtl_genotype_tables {
@@ -34,8 +36,6 @@ void marker_genotype_dosages(const std::array<int, 8>& phase, const qtl_genotype
 void compatibility_table(int marker_count, const int* scores, long stride, const int* dosages,
                          unsigned char* compatibility);
 
-// Haldane's map function: the recombination fraction of a distance in cM.
-double haldane_recombination(double distance_cm);
 
 // Recombination fraction between each marker and the one before (r[0] = 0); markers at the same
 // position are taken 0.001 cM apart. positions: nm values in cM, not decreasing.

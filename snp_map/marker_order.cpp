@@ -98,12 +98,6 @@ std::vector<int> largest_component(const std::vector<std::vector<edge>>& g) {
 
 }  // namespace
 
-double haldane_cm(double r) {
-    r = std::min(r, 0.499);
-    r = std::max(r, 0.0);
-    return -50.0 * std::log(1.0 - 2.0 * r);
-}
-
 double refine_positions(const pair_table& t, const std::vector<int>& markers, std::vector<double>& x, int sweeps) {
     const int n = static_cast<int>(markers.size());
     struct term {

@@ -3,6 +3,7 @@
 #pragma once
 #include <vector>
 
+#include "map_function.h"
 #include "pair_table.h"
 
 struct group_order {
@@ -10,9 +11,6 @@ struct group_order {
     std::vector<double> position;    // their coordinates (cM-like), increasing along `order`
     std::vector<int> unlinked;       // markers outside the linked part of the group
 };
-
-// Haldane distance in cM of a recombination fraction (r kept below 0.5).
-double haldane_cm(double r);
 
 group_order order_markers(const pair_table& table);
 

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 
+#include "map_function.h"
 #include "marker_screening.h"
 #include "pairing_configurations.h"
 
@@ -921,7 +922,7 @@ std::vector<std::vector<double>> insertion_likelihoods(const group_markers& g, c
     // each interval split in two halves of equal Haldane length: (1 - 2 r_half)^2 = 1 - 2 r
     std::vector<double> half(static_cast<std::size_t>(M), 0.0);
     for (int m = 1; m < M; ++m) half[m] = 0.5 * (1.0 - std::sqrt(1.0 - 2.0 * fit.r[m]));
-    const double r_end = 0.5 * (1.0 - std::exp(-0.02 * end_cm));
+    const double r_end = haldane_recombination(end_cm);
     // For a marker put in slot j the likelihood is sum_s slot[j][s] e_x(s), with slot[j] the
     // chance of each state at the new marker joined with everything before and after it (the
     // transition is symmetric, so both halves of the split interval can be carried to it). slot[j]
@@ -1032,7 +1033,7 @@ std::array<std::vector<double>, 2> block_insertion_likelihoods(const group_marke
     for (int k = 1; k < B; ++k) reversed_r[k] = block_r[B - k];
     std::vector<double> half(static_cast<std::size_t>(M), 0.0);
     for (int m = 1; m < M; ++m) half[m] = 0.5 * (1.0 - std::sqrt(1.0 - 2.0 * fit.r[m]));
-    const double r_end = 0.5 * (1.0 - std::exp(-0.02 * end_cm));
+    const double r_end = haldane_recombination(end_cm);
     // per individual and slot, both ways: the natural log of the likelihood ratio; summed in
     // individual order afterwards, so that the sums do not depend on the number of threads
     std::vector<double> per(static_cast<std::size_t>(N) * 2 * (M + 1), 0.0);

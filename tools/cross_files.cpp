@@ -125,7 +125,7 @@ std::string truth_pairs_text(const sim_family& f) {
                 const double r2 = n > 0 ? recombinant[1] / (2.0 * n) : 0.0;
                 const double d = m2.pos_cm - m1.pos_cm;
                 append(s, "%s\t%s\t%d\t%.2f\t%.2f\t%.2f\t%.6f\t%.6f\t%.6f\t%.6f\n", m1.name.c_str(), m2.name.c_str(), c,
-                       m1.pos_cm, m2.pos_cm, d, haldane_r(d), r1, r2, 0.5 * (r1 + r2));
+                       m1.pos_cm, m2.pos_cm, d, haldane_recombination(d), r1, r2, 0.5 * (r1 + r2));
             }
     }
     return s;

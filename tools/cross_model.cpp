@@ -70,7 +70,6 @@ std::string marker_name(int chrom, int index, int markers) {
 
 }  // namespace
 
-double haldane_r(double distance_cm) { return 0.5 * (1.0 - std::exp(-0.02 * distance_cm)); }
 
 int chromatid_origin(const chromatid& c, double pos_cm) {
     const auto switches = std::lower_bound(c.crossovers.begin(), c.crossovers.end(), pos_cm) - c.crossovers.begin();

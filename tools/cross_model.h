@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+#include "map_function.h"
 #include "sim_random.h"
 
 struct cross_settings {
@@ -57,8 +58,6 @@ void simulate_meiosis(sim_random& g, int first_homologue, double length_cm, chro
 // P1 pair index outer over (1,2) (1,3) (1,4) (2,3) (2,4) (3,4), P2 pair inner over (5,6) ... (7,8).
 int qtl_genotype_number(int a, int b, int c, int d);
 
-// Haldane recombination fraction of a distance in cM.
-double haldane_r(double distance_cm);
 
 struct sim_family {
     cross_settings settings;

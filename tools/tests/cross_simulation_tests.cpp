@@ -114,7 +114,7 @@ TEST(Meiosis, RecombinationFollowsHaldaneAndPairsFormBivalents) {
     for (int j = 0; j < 4; ++j)
         EXPECT_NEAR(recombinant[j] / (2.0 * meioses), haldane[j], 0.012) << "distance " << distances[j];
     for (int p = 1; p <= 6; ++p) EXPECT_NEAR(pair_count[p] / double(meioses), 1.0 / 6, 0.012) << "pair " << p;
-    EXPECT_DOUBLE_EQ(haldane_r(50.0), 0.5 * (1.0 - std::exp(-1.0)));
+    EXPECT_DOUBLE_EQ(haldane_recombination(50.0), 0.5 * (1.0 - std::exp(-1.0)));
 }
 
 TEST(SimulatedFamily, ScoresGenotypesAndTraitAgreeWithTheTruth) {
