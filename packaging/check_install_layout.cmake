@@ -1,6 +1,6 @@
 # Installs a built tree into a scratch prefix and checks the layout: every user program in bin
 # (also those of the newer program folders, whose install rule is conditional) and nothing else,
-# the documents, and every file of the example data.
+# the documents (docs/ too), and every file of the example data.
 # cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DPREFIX=... -P check_install_layout.cmake
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
@@ -27,6 +27,12 @@ set(missing "")
 foreach(document README.md CHANGELOG.md)
   if(NOT EXISTS ${PREFIX}/share/doc/tetraploid-linkage/${document})
     list(APPEND missing share/doc/tetraploid-linkage/${document})
+  endif()
+endforeach()
+file(GLOB documents RELATIVE ${SOURCE_DIR}/docs ${SOURCE_DIR}/docs/*)
+foreach(document ${documents})
+  if(NOT EXISTS ${PREFIX}/share/doc/tetraploid-linkage/docs/${document})
+    list(APPEND missing share/doc/tetraploid-linkage/docs/${document})
   endif()
 endforeach()
 file(GLOB examples RELATIVE ${SOURCE_DIR}/examples ${SOURCE_DIR}/examples/*)

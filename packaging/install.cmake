@@ -1,5 +1,6 @@
-# Installation: the user programs into bin, the documents into share/doc/<name>, the example
-# data into share/<name>/examples; and the Debian package of that layout (cpack -G DEB).
+# Installation: the user programs into bin, the documents (README, CHANGELOG, docs/) into
+# share/doc/<name>, the example data into share/<name>/examples; and the Debian package of that
+# layout (cpack -G DEB).
 # Included by the top-level CMakeLists.txt after every program folder has been added.
 include(GNUInstallDirs)
 
@@ -29,6 +30,8 @@ foreach(licence LICENSE LICENSE.md LICENSE.txt COPYING)
 endforeach()
 list(TRANSFORM SUITE_DOCUMENTS PREPEND ${PROJECT_SOURCE_DIR}/)
 install(FILES ${SUITE_DOCUMENTS} DESTINATION ${SUITE_DOC_DIR})
+# the pages the README links to, beside it so that its links hold
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${SUITE_DOC_DIR}/docs)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${SUITE_EXAMPLES_DIR})
 
 # The Debian package: the installed layout under /usr, its runtime dependencies (libc, libstdc++,
