@@ -17,7 +17,7 @@
 
 #include "genome_permutations.h"
 #include "genome_scan.h"
-#include "permutation_thresholds.h"
+#include "permutation_threshold.h"
 #include "qtl_files.h"
 #include "qtl_scan.h"
 #include "text_files.h"

@@ -13,6 +13,7 @@ namespace {
 constexpr int lod_decimals = 2;
 constexpr int position_decimals = 1;
 constexpr int percent_decimals = 2;
+constexpr int support_decimals = 2;   // interpolated ends, not grid positions
 
 void line(out_file* out, std::string_view text) {
     out->pending += text;
@@ -27,7 +28,7 @@ std::string fixed(double value, int decimals) {
 }
 
 std::string interval_text(const support_interval& s) {
-    return std::to_string(s.from) + "-" + std::to_string(s.to) + " cM";
+    return fixed(s.from, support_decimals) + "-" + fixed(s.to, support_decimals) + " cM";
 }
 
 std::string peak_text(const genome_run& run, const genome_peak& peak) {
@@ -90,10 +91,10 @@ void write_peak_table(out_file* out, const genome_run& run) {
             tsv_add(row, run.group_names[peak.group]);
             tsv_add(row, static_cast<double>(peak.position), position_decimals);
             tsv_add(row, peak.fit.lod, lod_decimals);
-            tsv_add(row, static_cast<double>(peak.support.from), position_decimals);
-            tsv_add(row, static_cast<double>(peak.support.to), position_decimals);
+            tsv_add(row, peak.support.from, support_decimals);
+            tsv_add(row, peak.support.to, support_decimals);
             tsv_add(row, peak.fit.percent_variance, percent_decimals);
-            tsv_add(row, peak.above < 0 ? "NA" : peak.above ? "yes" : "no");
+            tsv_add(row, peak.above == qtl_verdict::none ? "NA" : peak.above == qtl_verdict::significant ? "yes" : "no");
             tsv_write(out, row);
         }
 }
@@ -122,11 +123,11 @@ void write_summary(out_file* out, const genome_run& run) {
             continue;
         }
         int above = 0;
-        for (const genome_peak& peak : t.peaks) above += peak.above == 1;
+        for (const genome_peak& peak : t.peaks) above += peak.above == qtl_verdict::significant;
         if (above > 0) {
             line(out, "  QTL above the 95% threshold: " + std::to_string(above));
             for (const genome_peak& peak : t.peaks) {
-                if (peak.above != 1) continue;
+                if (peak.above != qtl_verdict::significant) continue;
                 line(out, "    " + peak_text(run, peak));
                 line(out, "      " + effects_text(peak.fit));
             }

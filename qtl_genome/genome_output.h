@@ -13,7 +13,7 @@ struct trait_result {
     std::string note;                   // why the trait shows no evidence anywhere, or empty
     std::vector<group_scan> scans;      // per group
     std::vector<double> maxima;         // genome-wide maximum of each permutation
-    double threshold[3] = {};           // at 90, 95 and 99 %; not a number without permutations
+    double threshold[3] = {};           // at threshold_levels; not a number without permutations
     std::vector<genome_peak> peaks;     // strongest first
 };
 
@@ -24,8 +24,6 @@ struct genome_run {
     int seed = 0;
     std::vector<trait_result> traits;
 };
-
-inline constexpr int threshold_percent[3] = {90, 95, 99};
 
 // group, position_cM, then one LOD column per trait; a row per group and grid position.
 void write_scan_table(out_file* out, const genome_run& run);

@@ -2,7 +2,6 @@
 #include "genome_peaks.h"
 
 #include <algorithm>
-#include <cmath>
 
 std::vector<genome_peak> genome_peaks(const std::vector<group_scan>& scans, double threshold_95) {
     std::vector<genome_peak> peaks;
@@ -12,9 +11,10 @@ std::vector<genome_peak> genome_peaks(const std::vector<group_scan>& scans, doub
         peak.group = k;
         peak.position = s.best.best_position;
         peak.fit = s.best.best;
-        peak.support = lod_support_interval(s.profile.data(), static_cast<int>(s.profile.size()), peak.position,
-                                            support_lod_drop);
-        if (!std::isnan(threshold_95)) peak.above = peak.fit.lod > threshold_95 ? 1 : 0;
+        std::vector<double> positions(s.profile.size());   // the 1 cM grid
+        for (std::size_t p = 0; p < positions.size(); ++p) positions[p] = static_cast<double>(p);
+        peak.support = lod_support_interval(positions, s.profile, support_lod_drop);
+        peak.above = significance(peak.fit.lod, threshold_95);
         peaks.push_back(peak);
     }
     std::stable_sort(peaks.begin(), peaks.end(),

@@ -4,18 +4,16 @@
 #include <vector>
 
 #include "genome_scan.h"
+#include "qtl_significance.h"
 #include "support_interval.h"
 #include "weighted_regression.h"
-
-// Support intervals are the positions within this many LOD units of the peak.
-inline constexpr double support_lod_drop = 1.5;
 
 struct genome_peak {
     int group = 0;                  // index into the scans
     int position = 0;               // cM
     regression_fit fit;             // the fit at the peak: LOD, % variance, effects
-    support_interval support;
-    int above = -1;                 // 1: LOD strictly above the 95 % threshold, 0: not, -1: no threshold
+    support_interval support;       // around the group's highest LOD, ends interpolated
+    qtl_verdict above = qtl_verdict::none;   // the LOD at the 95 % threshold
 };
 
 // One peak per group, strongest (highest LOD) first, groups of equal LOD in their order.

@@ -11,7 +11,7 @@
 #include "genome_peaks.h"
 #include "genome_permutations.h"
 #include "genome_scan.h"
-#include "permutation_thresholds.h"
+#include "permutation_threshold.h"
 #include "qtl_files.h"
 #include "qtl_scan.h"
 #include "stop.h"
@@ -196,7 +196,7 @@ int main(int argc, char** argv) {
         result.maxima.assign(permutations, 0.0);
         genome_permutation_maxima(grids, tables, values, permutations, static_cast<std::int32_t>(seed), console,
                                   result.maxima.data(), nullptr);
-        for (int q = 0; q < 3; ++q) result.threshold[q] = permutation_threshold(result.maxima, threshold_percent[q]);
+        for (int q = 0; q < 3; ++q) result.threshold[q] = permutation_threshold(result.maxima, threshold_levels[q]);
         result.peaks = genome_peaks(result.scans, result.threshold[1]);
         run.traits.push_back(std::move(result));
     }

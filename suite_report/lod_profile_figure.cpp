@@ -1,7 +1,7 @@
 // LOD profile of one trait: the curve along each linkage group (groups side by side), marker
 // positions as ticks, the 95% permutation threshold as a dashed line and the 1.5-LOD support
-// interval around the best position shaded (where the best LOD reaches the threshold, or there is
-// none: around a peak below it the interval would only say that nothing stands out).
+// interval around the best position shaded (where the best LOD lies above the threshold, or there
+// is none: around a peak not above it the interval would only say that nothing stands out).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -9,6 +9,7 @@
 
 #include "colour_scales.h"
 #include "plot_axes.h"
+#include "qtl_significance.h"
 #include "report_figures.h"
 
 namespace {
@@ -51,7 +52,7 @@ void draw_legend(svg_document& doc, double y, bool interval, bool threshold, int
 }
 
 bool shaded(const profile_panel& p, const support_interval& s) {
-    return s.found && (!std::isfinite(p.threshold) || s.peak_lod >= p.threshold);
+    return s.found && significance(s.peak_lod, p.threshold) != qtl_verdict::not_significant;
 }
 
 }  // namespace
@@ -92,7 +93,7 @@ drawn_figure draw_lod_profile(const profile_figure& figure) {
     if (panels == 1) title += " along " + figure.panels[0].group_label;
     svg_text(doc, left_margin, 16, title, {.size = 10, .bold = true});
     bool any_interval = false;
-    for (const profile_panel& p : figure.panels) any_interval = any_interval || shaded(p, lod_support_interval(p.positions, p.lods, 1.5));
+    for (const profile_panel& p : figure.panels) any_interval = any_interval || shaded(p, lod_support_interval(p.positions, p.lods, support_lod_drop));
     draw_legend(doc, 32, any_interval, any_threshold, fewest, most);
     draw_y_axis(doc, y_axis, left_margin, y_ticks, "LOD", 14);
 
@@ -112,9 +113,9 @@ drawn_figure draw_lod_profile(const profile_figure& figure) {
         svg_group_begin(doc, p.group_label);
 
         // support interval, shaded under everything else
-        const support_interval s = lod_support_interval(p.positions, p.lods, 1.5);
+        const support_interval s = lod_support_interval(p.positions, p.lods, support_lod_drop);
         if (shaded(p, s)) {
-            const double a = axis_point(x_axis, s.left), b = axis_point(x_axis, s.right);
+            const double a = axis_point(x_axis, s.from), b = axis_point(x_axis, s.to);
             svg_rect(doc, a, top, std::max(b - a, 0.5), plot_height, {.fill = palette_sky_blue, .fill_opacity = 0.3});
         }
         // threshold
@@ -168,10 +169,10 @@ drawn_figure draw_lod_profile(const profile_figure& figure) {
 
     std::string description = "LOD score of trait " + figure.trait_name + " at every position";
     for (const profile_panel& p : figure.panels) {
-        const support_interval s = lod_support_interval(p.positions, p.lods, 1.5);
+        const support_interval s = lod_support_interval(p.positions, p.lods, support_lod_drop);
         description += "; " + p.group_label + ": ";
         description += s.found ? "highest LOD " + fixed(s.peak_lod, 2) + " at " + fixed(s.peak_position, 1) +
-                                     " cM, 1.5-LOD support interval " + fixed(s.left, 1) + "-" + fixed(s.right, 1) + " cM"
+                                     " cM, 1.5-LOD support interval " + fixed(s.from, 1) + "-" + fixed(s.to, 1) + " cM"
                                : "no LOD";
         if (std::isfinite(p.threshold)) description += ", 95% permutation threshold " + fixed(p.threshold, 2);
     }

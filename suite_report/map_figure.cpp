@@ -106,9 +106,9 @@ drawn_figure draw_linkage_map(const linkage_map& map, std::span<const map_qtl> q
     for (std::size_t q = 0; q < qtls.size(); ++q) {
         const support_interval& s = qtls[q].interval;
         const double x = qtl_x + qtl_pitch * static_cast<double>(q) + 4.0;
-        const double a = axis_point(y_axis, s.left), b = axis_point(y_axis, s.right);
+        const double a = axis_point(y_axis, s.from), b = axis_point(y_axis, s.to);
         svg_group_begin(doc, qtls[q].trait_name + ": best position " + fixed(s.peak_position, 1) + " cM, LOD " +
-                                 fixed(s.peak_lod, 2) + ", support interval " + fixed(s.left, 1) + "-" + fixed(s.right, 1) + " cM");
+                                 fixed(s.peak_lod, 2) + ", support interval " + fixed(s.from, 1) + "-" + fixed(s.to, 1) + " cM");
         svg_rect(doc, x, a, 5, std::max(b - a, 1.0), {.fill = qtl_colour, .fill_opacity = 0.45, .stroke = qtl_colour, .stroke_width = 0.6});
         const double y = axis_point(y_axis, s.peak_position);
         const double px[3] = {x + 6, x + 12, x + 6}, ty[3] = {y - 4, y, y + 4};

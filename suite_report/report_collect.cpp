@@ -157,7 +157,7 @@ void match_qtl_results(report_contents& report) {
             q.trait_stem = file.trait_stem;
             q.trait = t.number;
             q.trait_name = t.name;
-            q.interval = lod_support_interval(t.positions, t.lods, 1.5);
+            q.interval = lod_support_interval(t.positions, t.lods, support_lod_drop);
             q.best_position = std::isfinite(t.best_position) ? t.best_position : q.interval.peak_position;
             q.best_lod = std::isfinite(t.best_lod) ? t.best_lod : q.interval.peak_lod;
             q.variance_percent = t.variance_percent;

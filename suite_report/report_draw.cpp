@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <map>
 
+#include "qtl_significance.h"
 #include "report_contents.h"
 #include "text_files.h"
 
@@ -30,8 +31,7 @@ void add_figure(report_contents& report, const std::string& folder, const std::s
 }
 
 bool significant(const qtl_result& q) {
-    return q.permutations != nullptr && std::isfinite(q.permutations->thresholds[1]) &&
-           q.best_lod >= q.permutations->thresholds[1];
+    return q.permutations != nullptr && significance(q.best_lod, q.permutations->thresholds[1]) == qtl_verdict::significant;
 }
 
 }  // namespace
@@ -74,7 +74,7 @@ void draw_figures(report_contents& report, const std::string& folder) {
                    caption);
     }
 
-    // maps, with the QTLs that reach their 95% permutation threshold on them
+    // maps, with the QTLs above their 95% permutation threshold on them
     for (std::size_t m = 0; m < report.maps.size(); ++m) {
         const linkage_map& map = report.maps[m];
         std::vector<map_qtl> qtls;
@@ -86,7 +86,7 @@ void draw_figures(report_contents& report, const std::string& folder) {
             caption += " QTL:";
             for (const map_qtl& q : qtls)
                 caption += " " + q.trait_name + " at " + fixed(q.interval.peak_position, 1) + " cM (support interval " +
-                           fixed(q.interval.left, 1) + "-" + fixed(q.interval.right, 1) + " cM);";
+                           fixed(q.interval.from, 1) + "-" + fixed(q.interval.to, 1) + " cM);";
             caption.back() = '.';
         }
         add_figure(report, folder, "maps", "map_" + map.stem, draw_linkage_map(map, qtls), caption);

@@ -5,26 +5,12 @@
 #include <vector>
 
 #include "report_inputs.h"
+#include "support_interval.h"
 
 struct drawn_figure {
     std::string svg;
     double width = 0.0;       // points
 };
-
-// ---- support interval ----
-// The stretch around the highest LOD (the first of equal highest) in which the LOD stays within
-// `drop` of it; its ends are interpolated linearly between grid positions. An end that reaches the
-// end of the profile without the drop is marked open.
-struct support_interval {
-    bool found = false;           // false when the profile has no finite LOD
-    double peak_position = 0.0;
-    double peak_lod = 0.0;
-    double left = 0.0;
-    double right = 0.0;
-    bool open_left = false;
-    bool open_right = false;
-};
-support_interval lod_support_interval(std::span<const double> positions, std::span<const double> lods, double drop);
 
 // ---- LOD profile of one trait along one or more linkage groups, side by side ----
 struct profile_panel {

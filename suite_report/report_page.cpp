@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "qtl_significance.h"
 #include "report_contents.h"
 #include "stop.h"
 #include "svg_writer.h"
@@ -134,12 +135,13 @@ void qtl_section(std::string& page, const report_contents& report) {
             const auto& t = q.permutations->thresholds;
             thresholds = fixed(t[0], 2) + " / " + fixed(t[1], 2) + " / " + fixed(t[2], 2) + " (" +
                          std::to_string(q.permutations->maxima.size()) + " permutations)";
-            if (std::isfinite(t[1])) above = q.best_lod >= t[1] ? "<span class=\"yes\">yes</span>" : "no";
+            const qtl_verdict verdict = significance(q.best_lod, t[1]);
+            if (verdict != qtl_verdict::none) above = verdict == qtl_verdict::significant ? "<span class=\"yes\">yes</span>" : "no";
         }
         std::string interval = "&ndash;";
         if (q.interval.found)
-            interval = fixed(q.interval.left, 1) + (q.interval.open_left ? " (group start)" : "") + " &ndash; " +
-                       fixed(q.interval.right, 1) + (q.interval.open_right ? " (group end)" : "");
+            interval = fixed(q.interval.from, 1) + (q.interval.open_left ? " (group start)" : "") + " &ndash; " +
+                       fixed(q.interval.to, 1) + (q.interval.open_right ? " (group end)" : "");
         page += "<tr><td>" + html(q.trait_name) + " (" + std::to_string(q.trait) + ")</td><td>" + html(q.group) +
                 "</td><td class=\"number\">" + fixed(q.best_position, 1) + "</td><td class=\"number\">" +
                 fixed(q.best_lod, 2) + "</td><td class=\"number\">" + fixed(q.variance_percent, 2) + "</td><td>" +
@@ -197,8 +199,9 @@ std::string report_page(const report_contents& report) {
             "<li>Support interval: the stretch around the highest LOD in which the LOD stays within 1.5 of it, its ends "
             "interpolated between the 1 cM grid positions; an end marked &ldquo;group start&rdquo; or &ldquo;group end&rdquo; "
             "is where the profile ends before the LOD drops by 1.5. The LOD figures shade it only where the highest LOD "
-            "reaches the 95% threshold (or no threshold is known).</li>\n"
-            "<li>A QTL is marked on its map when its highest LOD reaches the 95% threshold of its own permutations.</li>\n"
+            "lies above the 95% threshold (or no threshold is known).</li>\n"
+            "<li>A QTL is marked on its map when its highest LOD lies above the 95% threshold of its own permutations "
+            "(equal to it is not enough: at least 95% of the permutation maxima lie at or below the threshold).</li>\n"
             "<li>Pairwise heatmap: strong linkage is light in both triangles (small recombination fraction above the "
             "diagonal, high LOD below).</li>\n</ul>\n";
     page += "</body>\n</html>\n";

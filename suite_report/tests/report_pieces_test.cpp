@@ -1,8 +1,8 @@
-// The figures' building blocks: round ticks, labels set apart, the support interval, colours.
+// The figures' building blocks: round ticks, labels set apart, colours. (The support interval is
+// tested in shared_models.)
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 
 #include "colour_scales.h"
 #include "label_placement.h"
@@ -55,37 +55,6 @@ TEST(spread_labels, overlapping_labels_move_apart_as_little_as_needed) {
         ASSERT_EQ(placed.size(), c.placed.size());
         for (std::size_t k = 0; k < placed.size(); ++k) EXPECT_NEAR(placed[k], c.placed[k], 1e-9) << "label " << k;
     }
-}
-
-// Profiles on a 1 cM grid, the intervals worked out by hand.
-TEST(support_interval, ends_where_the_lod_drops_by_one_and_a_half) {
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    const std::vector<double> positions = {0, 1, 2, 3, 4, 5};
-    struct interval_case {
-        std::vector<double> lods;
-        double peak_position, left, right;
-        bool open_left, open_right;
-    };
-    const interval_case cases[] = {
-        // 4 at 2 cM, so the level is 2.5: crossed at 2 - (4 - 2.5) / (4 - 1) and at 3 + (3 - 2.5) / (3 - 1)
-        {{0, 1, 4, 3, 1, 0}, 2, 1.5, 3.25, false, false},
-        // the first of equal highest values is the peak; the drop is reached only on the right
-        {{5, 5, 4, 3, 2, 0}, 0, 0, 2.5, true, false},
-        // never 1.5 below the peak: open at both ends
-        {{1, 1.2, 1.5, 1.1, 1, 0.5}, 2, 0, 5, true, true},
-        // a position without a number ends the interval there
-        {{0, 1, 4, 3.5, nan, 0}, 2, 1.5, 3, false, true},
-    };
-    for (const interval_case& c : cases) {
-        const support_interval s = lod_support_interval(positions, c.lods, 1.5);
-        ASSERT_TRUE(s.found);
-        EXPECT_EQ(s.peak_position, c.peak_position);
-        EXPECT_NEAR(s.left, c.left, 1e-12);
-        EXPECT_NEAR(s.right, c.right, 1e-12);
-        EXPECT_EQ(s.open_left, c.open_left);
-        EXPECT_EQ(s.open_right, c.open_right);
-    }
-    EXPECT_FALSE(lod_support_interval(positions, std::vector<double>(6, nan), 1.5).found);
 }
 
 TEST(colours, sequential_scale_ends_and_categories) {

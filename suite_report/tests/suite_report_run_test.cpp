@@ -111,6 +111,20 @@ TEST(suite_report_run, absent_or_damaged_outputs_are_left_out_with_a_reason) {
     EXPECT_EQ(read_file(dir + "/figures/map_fx.svg").find("Yield: best position"), std::string::npos);
 }
 
+// A highest LOD equal to its 95% threshold is not significant: the table says no, the map marks
+// no QTL and the profile shades no interval. Four maxima of 10 make every threshold 10, the LOD
+// of the profile's peak.
+TEST(suite_report_run, a_lod_equal_to_the_threshold_is_not_significant) {
+    const std::string dir = small_folder();
+    write_file(dir + "/fx_tr_1.perm", "trait\t1\tYield\r\npermutations\t4\r\nseed\t11\r\nmaximum\t1\t10.0000\r\n"
+                                      "maximum\t2\t10.0000\r\nmaximum\t3\t10.0000\r\nmaximum\t4\t10.0000\r\n");
+    ASSERT_EQ(run_report("'" + dir + "'").exit_code, 0);
+    const std::string page = read_file(dir + "/report.html");
+    EXPECT_NE(page.find("<td>10.00 / 10.00 / 10.00 (4 permutations)</td><td>no</td>"), std::string::npos) << page;
+    EXPECT_EQ(read_file(dir + "/figures/map_fx.svg").find("Yield: best position"), std::string::npos);
+    EXPECT_EQ(read_file(dir + "/figures/lod_tr_trait1.svg").find("#56B4E9"), std::string::npos);   // the shading's colour
+}
+
 TEST(suite_report_run, command_line_errors) {
     EXPECT_EQ(run_report("").exit_code, 2);
     EXPECT_EQ(run_report("--colour red .").exit_code, 2);

@@ -1,23 +1,11 @@
-// Permutation results file (.perm): thresholds from sorted maxima, writing, and reading back.
+// Permutation results file (.perm): writing, and reading back.
 #include "permutation_file.h"
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <limits>
 
 #include "tsv_table.h"
-
-double permutation_threshold(std::span<const double> maxima, int percent) {
-    const long long n = static_cast<long long>(maxima.size());
-    if (n == 0) return std::numeric_limits<double>::quiet_NaN();
-    // ceil(percent n / 100) in whole numbers: 0.95 * n in floating point can land just above an integer
-    long long k = (static_cast<long long>(percent) * n + 99) / 100;
-    k = std::clamp(k, 1LL, n);
-    std::vector<double> sorted(maxima.begin(), maxima.end());
-    std::nth_element(sorted.begin(), sorted.begin() + (k - 1), sorted.end());
-    return sorted[static_cast<std::size_t>(k - 1)];
-}
 
 void write_permutation_file(out_file* out, const permutation_results& results) {
     tsv_row row;

@@ -1,42 +1,24 @@
-// Permutation results file: thresholds from the sorted maxima, the rows written, reading back
-// and refusing what is not such a file.
+// Permutation results file: the rows written, reading back (thresholds left out taken from the
+// maxima) and refusing what is not such a file.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "file_fixture.h"
 #include "permutation_file.h"
+#include "run_program.h"
 
 namespace {
-
-// The k-th smallest of n maxima, k = ceil(percent n / 100), worked out by hand on shuffled
-// values 1..n (so the threshold is k itself).
-TEST(permutation_threshold, kth_smallest_of_the_sorted_maxima) {
-    struct threshold_case {
-        int n;
-        int percent;
-        double want;
-    };
-    const threshold_case cases[] = {
-        {1, 95, 1},   {2, 95, 2},    {19, 95, 19},  {20, 95, 19},  {20, 90, 18},  {20, 99, 20}, {21, 95, 20},
-        {100, 95, 95}, {100, 90, 90}, {100, 99, 99}, {101, 99, 100}, {500, 95, 475}, {500, 99, 495}};
-    for (const threshold_case& c : cases) {
-        std::vector<double> maxima;
-        for (int v = c.n; v >= 1; v -= 2) maxima.push_back(v);          // n, n-2, ... then the rest
-        for (int v = (c.n % 2 == 0) ? 1 : 2; v <= c.n; v += 2) maxima.push_back(v);
-        EXPECT_EQ(permutation_threshold(maxima, c.percent), c.want) << c.n << " maxima at " << c.percent << "%";
-    }
-    EXPECT_TRUE(std::isnan(permutation_threshold({}, 95)));
-}
 
 TEST(permutation_file, rows_written_and_read_back) {
     permutation_results r{.trait = 2, .trait_name = "tuber weight", .seed = 1001, .maxima = {1.5, 0.25, 3.125}};
     for (std::size_t l = 0; l < threshold_levels.size(); ++l)
         r.thresholds[l] = permutation_threshold(r.maxima, threshold_levels[l]);
-    output_fixture f = open_text_output("a_b_2.perm");
-    write_permutation_file(f.out, r);
-    const std::string text = finish_output(f);
+    const std::string path = make_temp_dir("permutation_file") + "/a_b_2.perm";
+    out_file* out = open_output(7, path);
+    write_permutation_file(out, r);
+    close_output(out);
+    const std::string text = read_file(path);
     // three maxima: every level takes the third smallest, 3.125
     EXPECT_EQ(text,
               "trait\t2\ttuber weight\r\n"

@@ -1,7 +1,8 @@
-// The LOD support interval around the best position of a profile.
-#include <cmath>
+// LOD support interval: the stretch around the highest LOD within `drop` of it, ends interpolated.
+#include "support_interval.h"
 
-#include "report_figures.h"
+#include <algorithm>
+#include <cmath>
 
 support_interval lod_support_interval(std::span<const double> positions, std::span<const double> lods, double drop) {
     support_interval s;
@@ -21,11 +22,11 @@ support_interval lod_support_interval(std::span<const double> positions, std::sp
     };
     std::size_t a = peak;
     while (a > 0 && std::isfinite(lods[a - 1]) && lods[a - 1] >= level) --a;
-    if (a > 0 && std::isfinite(lods[a - 1])) s.left = crossing(a, a - 1);
-    else s.left = positions[a], s.open_left = true;
+    if (a > 0 && std::isfinite(lods[a - 1])) s.from = crossing(a, a - 1);
+    else s.from = positions[a], s.open_left = true;
     std::size_t b = peak;
     while (b + 1 < n && std::isfinite(lods[b + 1]) && lods[b + 1] >= level) ++b;
-    if (b + 1 < n && std::isfinite(lods[b + 1])) s.right = crossing(b, b + 1);
-    else s.right = positions[b], s.open_right = true;
+    if (b + 1 < n && std::isfinite(lods[b + 1])) s.to = crossing(b, b + 1);
+    else s.to = positions[b], s.open_right = true;
     return s;
 }

@@ -2,15 +2,12 @@
 // significance thresholds taken from them, for reports and scripts.
 #pragma once
 #include <array>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "permutation_threshold.h"
 #include "text_files.h"
-
-// The levels written, in percent.
-inline constexpr std::array<int, 3> threshold_levels = {90, 95, 99};
 
 struct permutation_results {
     int trait = 0;                          // trait number, from 1
@@ -20,14 +17,11 @@ struct permutation_results {
     std::array<double, 3> thresholds{};     // at threshold_levels; NaN without permutations
 };
 
-// The threshold at `percent`: with the n maxima sorted, the k-th smallest, k = ceil(percent n / 100)
-// (so at least percent % of the maxima lie at or below it); NaN when n is 0.
-double permutation_threshold(std::span<const double> maxima, int percent);
-
 // Rows of tab-separated fields, each led by its keyword:
 //   trait  k  name / permutations  n / seed  s / threshold  90  x (95, 99) / maximum  j  x (j = 1..n)
 void write_permutation_file(out_file* out, const permutation_results& results);
 
 // Reads the text of such a file. Returns false, with the reason in `why`, when the text is not one
-// (a reader that must go on skips the file). Thresholds missing from the text are taken from the maxima.
+// (a reader that must go on skips the file). Thresholds missing from the text are taken from the maxima
+// (permutation_threshold).
 bool parse_permutation_file(std::string_view text, permutation_results& results, std::string& why);
