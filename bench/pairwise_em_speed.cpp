@@ -15,7 +15,7 @@
 #include "kept_markers.h"
 #include "marker_files.h"
 #include "marker_preparation.h"
-#include "pair_analysis.h"
+#include "pair_fit.h"
 #include "pair_configurations.h"
 #include "pairwise_family.h"
 #include "recombination_em.h"
@@ -70,20 +70,7 @@ int main(int argc, char** argv) {
                 catalogue.sets[dosage_combination(kept.p1_dosage[i], kept.p2_dosage[i], kept.p1_dosage[j], kept.p2_dosage[j])];
             for (const pair_configuration& cfg : set.items) {
                 if ((t.mask & ~cfg.class_mask) != 0) continue;
-                em_job job;
-                job.first_block = static_cast<int>(blocks.size());
-                int lane = 4;
-                for (std::uint32_t bits = t.mask; bits != 0; bits &= bits - 1) {
-                    const int cell = __builtin_ctz(bits);
-                    if (lane == 4) {
-                        blocks.push_back(empty_em_block());
-                        lane = 0;
-                    }
-                    set_em_lane(blocks.back(), lane++, cfg.coefficient[cfg.class_of[cell]], t.count[cell]);
-                }
-                job.block_count = static_cast<int>(blocks.size()) - job.first_block;
-                job.inv_4n = 1.0 / (4.0 * t.n);
-                jobs.push_back(job);
+                queue_em_job(cfg, t, t.mask, t.n, jobs, blocks);
             }
         }
     double best = 1e300;

@@ -50,7 +50,7 @@ void time_analysis(const std::string& snploc) {
     const pair_context context{&kept, &catalogue, false};
     out_file* sink = open_output(8, "/dev/null");
     thread_files files{sink, nullptr};
-    pair_scratch scratch;
+    pair_fit_scratch scratch;
     std::vector<pair_result> row(static_cast<std::size_t>(kept.count));
     long long pairs = 0, analysed = 0;
     const auto t0 = std::chrono::steady_clock::now();

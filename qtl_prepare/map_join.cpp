@@ -3,6 +3,7 @@
 #include "map_join.h"
 
 #include "free_form.h"
+#include "phase_codes.h"
 #include "record_layout.h"
 
 namespace {
@@ -21,18 +22,12 @@ std::string padded(const std::string& s, std::size_t length) {
 // Number of 2s in one parent's phase, scanning in homologue order and stopping at the first
 // digit that is neither 1 nor 2 (which is reported with its place in the phase).
 int count_phase(out_file* report, const std::string& name30, const int* digits, const char* parent) {
-    int count = 0;
-    for (int h = 0; h < 4; ++h) {
-        if (digits[h] == 2) {
-            ++count;
-        } else if (digits[h] != 1) {
-            write_free(report, std::string("Q0005 Incorrect character found in ") + parent +
-                                   " phase data for marker ",
-                       name30, h + 1, digits[0], digits[1], digits[2], digits[3]);
-            break;
-        }
-    }
-    return count;
+    int valid = 0;
+    while (valid < 4 && (digits[valid] == 1 || digits[valid] == 2)) ++valid;
+    if (valid < 4)
+        write_free(report, std::string("Q0005 Incorrect character found in ") + parent + " phase data for marker ",
+                   name30, valid + 1, digits[0], digits[1], digits[2], digits[3]);
+    return carried_alleles(digits, valid);
 }
 
 }  // namespace

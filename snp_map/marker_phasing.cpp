@@ -10,13 +10,6 @@ namespace {
 
 constexpr int phasing_window = 20;   // earlier informative markers that vote on a phase
 
-int carrying_both(const homologue_codes& a, const homologue_codes& b) {
-    int n = 0;
-    for (int h = 0; h < 4; ++h)
-        if (a[h] == 2 && b[h] == 2) ++n;
-    return n;
-}
-
 // Homologues h and h' are told apart by some marker other than `skip` whose codes differ there.
 bool told_apart(const std::vector<homologue_codes>& phase, int skip, int end, int h, int h2) {
     for (int k = 0; k < end; ++k)
@@ -90,7 +83,7 @@ void pairwise_phasing(const pair_table& table, const std::vector<int>& order, co
             for (int e = first; e < static_cast<int>(informative.size()); ++e) {
                 const int q = informative[e];
                 const pair_link& l = link_of(table, order[q], order[k]);
-                score[c] += l.best[p][carrying_both(phase[q], cands[c])];
+                score[c] += l.best[p][homologues_carrying_both(phase[q].data(), cands[c].data())];
             }
         std::size_t best = 0;
         for (std::size_t c = 1; c < cands.size(); ++c)

@@ -5,15 +5,9 @@
 #include <vector>
 
 #include "pair_table.h"
+#include "phase_codes.h"
 
 using homologue_codes = std::array<int, 4>;   // codes 1/2 of one parent's homologues
-
-// The homologues that carry the scored allele (code 2): the parent's dosage.
-inline int carried_alleles(const homologue_codes& h) {
-    int d = 0;
-    for (int code : h) d += code == 2;
-    return d;
-}
 
 // Every way to put `dosage` alleles on four homologues, 2s on the lowest-numbered first.
 std::vector<homologue_codes> phase_candidates(int dosage);

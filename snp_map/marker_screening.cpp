@@ -47,7 +47,7 @@ group_screen screen_group(const marker_scores& data, const std::vector<int>& mem
             g.status[k] = status_no_information;
             continue;
         }
-        const segregation_result test = test_marker_segregation(static_cast<int>(scored.size()), scored.data(), p1, p2, nullptr);
+        const segregation_result test = test_marker_segregation(static_cast<int>(scored.size()), scored.data(), p1, p2);
         g.segregation_p[k] = test.probability;
         if (test.probability >= 0 && test.probability < min_segregation_p) {
             g.status[k] = status_distorted;

@@ -70,11 +70,7 @@ void state_dosages(const std::array<int, 8>& phase, int* dosage) {
 
 // The scores the parents of a marker can give, as a mask (bit d for dosage d).
 int possible_scores(const std::array<int, 8>& phase) {
-    int a = 0, b = 0;
-    for (int h = 0; h < 4; ++h) {
-        a += phase[h] == 2;
-        b += phase[4 + h] == 2;
-    }
+    const int a = carried_alleles(&phase[0]), b = carried_alleles(&phase[4]);
     int mask = 0;
     for (int d = 0; d <= 4; ++d)
         if (possible_dosage(d, a, b)) mask |= 1 << d;
@@ -1117,17 +1113,6 @@ std::array<std::vector<double>, 2> block_insertion_likelihoods(const group_marke
             for (int j = 0; j <= M; ++j)
                 gain[way][j] += per[(static_cast<std::size_t>(i) * 2 + way) * (M + 1) + j] / ln10;
     return gain;
-}
-
-const std::vector<std::array<int, 4>>& homologue_permutations() {
-    static const std::vector<std::array<int, 4>> all = [] {
-        std::vector<std::array<int, 4>> v;
-        std::array<int, 4> p{0, 1, 2, 3};
-        do v.push_back(p);
-        while (std::next_permutation(p.begin(), p.end()));
-        return v;
-    }();
-    return all;
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "group_markers.h"
+#include "phase_codes.h"
 
 struct multipoint_fit {
     std::vector<double> r;               // r[m]: between markers m-1 and m (r[0] = 0); count values
@@ -120,9 +121,6 @@ std::vector<std::vector<double>> insertion_likelihoods(const group_markers& mark
 std::array<std::vector<double>, 2> block_insertion_likelihoods(const group_markers& markers, const multipoint_fit& fit,
                                                                const group_markers& block, const std::vector<double>& block_r,
                                                                const double* block_rate, double end_cm);
-
-// The 24 ways to renumber one parent's four homologues: perm[j] is the new number of homologue j.
-const std::vector<std::array<int, 4>>& homologue_permutations();
 
 // For each cut k (1 .. count-1, the first marker after an interval): the change of the log10
 // likelihood when every marker from k to the end has its homologues renumbered, P1's by

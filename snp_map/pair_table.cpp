@@ -6,8 +6,9 @@
 #include <cmath>
 #include <limits>
 
-#include "pair_analysis.h"
 #include "pair_configurations.h"
+#include "pair_fit.h"
+#include "phase_codes.h"
 #include "recombination_em.h"
 
 namespace {
@@ -16,14 +17,6 @@ namespace {
 // cannot give, taken as scoring errors); each one left out costs log10 of this probability.
 constexpr double most_left_out = 0.1;
 constexpr double log10_left_out = -2.3;   // log10 0.005
-
-// Homologues of one parent carrying the allele of both markers in a configuration's arrangement.
-int carrying_both(const parent_phase& p) {
-    int n = 0;
-    for (int h = 0; h < 4; ++h)
-        if (p[h] == 2 && p[4 + h] == 2) ++n;
-    return n;
-}
 
 struct config_fit {
     int counts[25];
@@ -49,27 +42,11 @@ pair_link analyse_pair(const kept_markers& markers, const configuration_catalogu
     for (int k = 0; k < count; ++k) {
         const pair_configuration& cfg = set.items[k];
         config_fit& f = fits[k];
-        for (int c = 0; c < cfg.classes.count; ++c) {
-            f.counts[c] = t.count[5 * cfg.classes.items[c].x + cfg.classes.items[c].y];
-            f.n += f.counts[c];
-        }
+        f.n = configuration_counts(cfg, t, f.counts);
         f.left_out = t.n - f.n;
         if (f.n == 0 || f.left_out > most_left_out * t.n) continue;
-        em_job job;
-        job.first_block = static_cast<int>(blocks.size());
-        int lane = 4;
-        for (int c = 0; c < cfg.classes.count; ++c) {
-            if (f.counts[c] == 0) continue;
-            if (lane == 4) {
-                blocks.push_back(empty_em_block());
-                lane = 0;
-            }
-            set_em_lane(blocks.back(), lane++, cfg.coefficient[c], f.counts[c]);
-        }
-        job.block_count = static_cast<int>(blocks.size()) - job.first_block;
-        job.inv_4n = 1.0 / (4.0 * f.n);
-        f.job = static_cast<int>(jobs.size());
-        jobs.push_back(job);
+        // the observed classes that cfg can give, in class order
+        f.job = queue_em_job(cfg, t, t.mask & cfg.class_mask, f.n, jobs, blocks);
     }
     if (jobs.empty()) return link;
     run_em_jobs(jobs.data(), static_cast<int>(jobs.size()), blocks.data());
@@ -81,14 +58,15 @@ pair_link analyse_pair(const kept_markers& markers, const configuration_catalogu
         config_fit& f = fits[k];
         if (f.job < 0) continue;
         const pair_configuration& cfg = set.items[k];
-        f.fit.mle = jobs[f.job].mle;
-        f.fit.steps = jobs[f.job].steps;
-        score_fit(f.fit, f.n, cfg.classes, f.counts, cfg.null_log, false);
+        f.fit = finished_fit(jobs[f.job], cfg, f.n, f.counts, false);
         const double penalty = f.left_out * log10_left_out;
         const double l = (f.fit.mle <= 0.5 ? f.fit.l1 : f.fit.l0) + penalty;
         worst = std::min(worst, l);
-        best[0][carrying_both(cfg.p1)] = std::max(best[0][carrying_both(cfg.p1)], l);
-        best[1][carrying_both(cfg.p2)] = std::max(best[1][carrying_both(cfg.p2)], l);
+        // homologues of each parent carrying the allele of both markers in cfg's arrangement
+        const int both1 = homologues_carrying_both(&cfg.p1[0], &cfg.p1[4]);
+        const int both2 = homologues_carrying_both(&cfg.p2[0], &cfg.p2[4]);
+        best[0][both1] = std::max(best[0][both1], l);
+        best[1][both2] = std::max(best[1][both2], l);
         // the most likely phase with r at most 0.5 gives the pair's r and LOD
         if (f.fit.mle <= 0.5 && f.fit.l1 + penalty > chosen) {
             chosen = f.fit.l1 + penalty;

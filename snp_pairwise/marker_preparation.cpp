@@ -17,6 +17,7 @@ void write_marker_listing(out_file* full, const marker_scores& data) {
 
 void test_kept_markers(kept_markers& markers, out_file* full) {
     static const record_layout locus = parse_layout("A, 2X, I4, 2X, A, 2I2");
+    static const record_layout test_line = parse_layout("F5.2, 2X, I4, 2X, F5.2, 2X, F6.4");
     const std::size_t n = static_cast<std::size_t>(markers.individual_count);
     std::vector<int> scored;
     scored.reserve(n);
@@ -27,7 +28,10 @@ void test_kept_markers(kept_markers& markers, out_file* full) {
         for (std::size_t k = 0; k < n; ++k)
             if (cells[k] != missing_cell) scored.push_back(cells[k]);
         const segregation_result r = test_marker_segregation(static_cast<int>(scored.size()), scored.data(),
-                                                             markers.p1_dosage[m], markers.p2_dosage[m], full);
+                                                             markers.p1_dosage[m], markers.p2_dosage[m]);
+        // a void test has no line
+        if (full && r.probability != void_segregation)
+            write_record(full, test_line, {r.chi, r.classes, static_cast<double>(r.classes - 1), r.probability});
         markers.genotype[m] = r.genotype;
         markers.segregation_probability[m] = r.probability;
     }

@@ -9,5 +9,6 @@ void write_marker_listing(out_file* full, const marker_scores& data);
 
 // Tests every kept marker in kept order on its scored individuals and stores its parental
 // genotype and segregation probability. With full output (full not null) each marker's
-// "Locus" line and test line are written.
+// "Locus" line and test line (chi, classes, degrees of freedom, probability; none for a void
+// test) are written.
 void test_kept_markers(kept_markers& markers, out_file* full);

@@ -1,11 +1,11 @@
-// Linkage analysis of marker pairs: observed classes, the fit of every compatible configuration,
-// ranking, phase choice, the pair's records and its result.
+// Linkage analysis of marker pairs: the pair fit of the shared pair model, then the pair's
+// records and its result.
 #pragma once
 #include <cstdint>
 #include <vector>
 #include "kept_markers.h"
 #include "pair_configurations.h"
-#include "recombination_em.h"
+#include "pair_fit.h"
 #include "text_files.h"
 
 // What the pair summary file needs of one pair (i, j).
@@ -35,40 +35,10 @@ struct thread_files {
     out_file* full = nullptr;
 };
 
-// Observed classes of one pair.
-struct observed_table {
-    int count[25] = {};            // individuals per dosage pair (x, y) at 5x + y
-    int n = 0;                     // individuals scored at both markers
-    std::uint32_t mask = 0;        // bit 5x + y set when count > 0
-};
-
-// One pair in the making.
-struct pair_work {
-    int j = 0;
-    observed_table observed;
-    const configuration_set* set = nullptr;
-    int compatible = 0;                           // compatible configurations, numbered 1..compatible
-    int config[max_pair_configurations] = {};     // their indexes in set
-    int job[max_pair_configurations] = {};        // the EM job fitting each (identical data share one)
-    recombination_fit fit[max_pair_configurations];
-};
-
-// Working storage of one thread, reused from pair to pair.
-struct pair_scratch {
-    std::vector<std::uint8_t> row_cells;   // 6 x the cells of marker i
-    std::vector<pair_work> pairs;
-    std::vector<em_job> jobs;
-    std::vector<em_block> blocks;
-};
-
-// Counts of the dosage pairs of markers i and j (0-based kept numbers) over the
-// individuals scored at both.
-observed_table tabulate_pair(const kept_markers& markers, int i, int j);
-
 // Analyses the pairs (i, j), j = i+1 .. count-1 (0-based kept numbers): writes each pair's
 // records to files in order of j and its result to results[j - i - 1].
 void analyse_pairs_of_marker(const pair_context& context, int i, const thread_files& files, pair_result* results,
-                             pair_scratch& scratch);
+                             pair_fit_scratch& scratch);
 
 // One pair (i < j).
 pair_result analyse_marker_pair(const pair_context& context, int i, int j, const thread_files& files);

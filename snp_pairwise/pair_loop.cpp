@@ -68,7 +68,7 @@ int run_pair_loop(const pair_context& context, std::string_view stem, const thre
             files.report = open_output(8 + 3 * t, thread_file_name(stem, t, ".SNPout"));
             if (context.full_output) files.full = open_output(10 + 3 * t, thread_file_name(stem, t, ".SNPfullout"));
         }
-        pair_scratch scratch;
+        pair_fit_scratch scratch;
 
 #pragma omp for schedule(dynamic, 10)
         for (int i = 0; i < count - 1; ++i) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "phase_codes.h"
 #include "qtl_significance.h"
 #include "report_contents.h"
 #include "stop.h"
@@ -104,8 +105,7 @@ void maps_section(std::string& page, const report_contents& report) {
     for (const linkage_map& m : report.maps) {
         int p1_only = 0, p2_only = 0, both = 0;
         for (const auto& phase : m.phases) {
-            int d1 = 0, d2 = 0;
-            for (int h = 0; h < 4; ++h) d1 += phase[h] == 2, d2 += phase[4 + h] == 2;
+            const int d1 = carried_alleles(&phase[0]), d2 = carried_alleles(&phase[4]);
             const bool s1 = d1 > 0 && d1 < 4, s2 = d2 > 0 && d2 < 4;
             p1_only += s1 && !s2, p2_only += s2 && !s1, both += s1 && s2;
         }

@@ -1,5 +1,5 @@
 // The block fit of permuted vectors against the plain weighted regression, and the genome-wide
-// maxima against the single-group permutation scan, over groups and over thread counts.
+// maxima against a plain scan of each group, over groups and over thread counts.
 #include <gtest/gtest.h>
 #include <omp.h>
 
@@ -10,7 +10,6 @@
 
 #include "batched_position_fit.h"
 #include "genome_permutations.h"
-#include "permutation_scan.h"
 #include "qtl_files.h"
 #include "qtl_scan.h"
 #include "text_files.h"
@@ -132,8 +131,27 @@ TEST(batched_position_fit, equals_the_plain_fit_at_every_position) {
     }
 }
 
-// With one group the genome-wide maxima are those of the single-group permutation scan (same
-// seed, same stream of permutations); with two groups each permutation's maximum is the larger
+// The scan of one group for permuted vectors (permutation_count x ni), position by position with
+// the plain fit: each vector's LOD at the first position with the strictly highest log-likelihood.
+std::vector<double> plain_scan_maxima(const genotype_grid& grid, const qtl_genotype_tables& tables,
+                                      const std::vector<double>& permuted, int permutation_count) {
+    const int ni = grid.individual_count;
+    regression_workspace work;
+    std::vector<double> maxima(permutation_count);
+    for (int j = 0; j < permutation_count; ++j) {
+        regression_fit best;
+        for (int p = 0; p <= grid.last_position; ++p) {
+            const regression_fit fit =
+                weighted_regression(ni, grid.at(0, p), grid.individual_stride(), &permuted[j * ni], tables, work);
+            if (p == 0 || fit.log_likelihood > best.log_likelihood) best = fit;
+        }
+        maxima[j] = best.lod;
+    }
+    return maxima;
+}
+
+// With one group the genome-wide maxima are those of a plain scan of the group (same seed, same
+// stream of permutations); with two groups each permutation's maximum is the larger
 // of the two groups' maxima, which are those of each group scanned alone.
 TEST(genome_permutation_maxima, agree_with_the_group_scans) {
     const family& f = load_family();
@@ -146,9 +164,7 @@ TEST(genome_permutation_maxima, agree_with_the_group_scans) {
             genome_permutation_maxima({&f.group[k].grid}, tables, *values, np, 2024, nullptr, single[k].data(),
                                       nullptr);
             const std::vector<double> permuted = make_trait_permutations(*values, np, 2024);
-            std::vector<double> reference(np);
-            out_file sink;
-            permutation_maxima(f.group[k].grid, tables, permuted.data(), np, &sink, reference.data());
+            const std::vector<double> reference = plain_scan_maxima(f.group[k].grid, tables, permuted, np);
             for (int j = 0; j < np; ++j) EXPECT_NEAR(single[k][j], reference[j], 1e-9) << "group " << k << ", " << j;
         }
         std::vector<double> genome(np), by_group(2 * np);

@@ -31,7 +31,7 @@ TEST(MarkerSegregation, StatisticClassesAndProbability) {
     };
     for (const row& r : rows) {
         const segregation_result s =
-            test_marker_segregation(static_cast<int>(r.scores.size()), r.scores.data(), r.p1, r.p2, nullptr);
+            test_marker_segregation(static_cast<int>(r.scores.size()), r.scores.data(), r.p1, r.p2);
         EXPECT_NEAR(s.chi, r.chi, 1e-12) << r.p1 << r.p2 << " n=" << r.scores.size();
         EXPECT_EQ(s.classes, r.classes);
         EXPECT_NEAR(s.probability, r.probability, 1e-12);

@@ -11,10 +11,6 @@ struct parent_phase_list {
     parent_phase items[24];
 };
 
-// The 24 permutations of homologues 1 to 4 (row: images of homologues 1, 2, 3, 4), in the
-// order that decides which arrangement is found first.
-extern const int homologue_permutations[24][4];
-
 // a[4]: the parent's codes at marker i, homologue order kept; b[4]: its codes at marker j,
 // placed in every permuted order. Arrangements that differ only by an order of the
 // homologues are listed once.

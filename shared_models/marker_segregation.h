@@ -2,7 +2,6 @@
 // dosages predict under random bivalent pairing without double reduction?
 #pragma once
 #include "gametes.h"
-#include "text_files.h"
 
 struct segregation_result {
     parental_genotype genotype{};
@@ -11,7 +10,9 @@ struct segregation_result {
     double probability = 0.0;    // -99 for a void test
 };
 
-// scores[n]: the scored dosages (missing ones left out). When full is not null, the test's
-// line is written to it (not for a void test). A score the parents cannot give, or no
-// score at all, makes the test void.
-segregation_result test_marker_segregation(int n, const int* scores, int p1_dosage, int p2_dosage, out_file* full);
+// The chi and probability of a void test.
+inline constexpr double void_segregation = -99.0;
+
+// scores[n]: the scored dosages (missing ones left out). A score the parents cannot give, or
+// no score at all, makes the test void.
+segregation_result test_marker_segregation(int n, const int* scores, int p1_dosage, int p2_dosage);

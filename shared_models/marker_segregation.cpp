@@ -2,9 +2,8 @@
 #include "marker_segregation.h"
 
 #include "probability.h"
-#include "record_layout.h"
 
-segregation_result test_marker_segregation(int n, const int* scores, int p1_dosage, int p2_dosage, out_file* full) {
+segregation_result test_marker_segregation(int n, const int* scores, int p1_dosage, int p2_dosage) {
     segregation_result result;
     result.genotype = make_parental_genotype(p1_dosage, p2_dosage);
 
@@ -37,8 +36,8 @@ segregation_result test_marker_segregation(int n, const int* scores, int p1_dosa
         fits = found;
     }
     if (!fits) {
-        result.chi = -99.0;
-        result.probability = -99.0;
+        result.chi = void_segregation;
+        result.probability = void_segregation;
         return result;
     }
 
@@ -53,10 +52,5 @@ segregation_result test_marker_segregation(int n, const int* scores, int p1_dosa
     const int df = expected.class_count - 1;
     result.chi = chi;
     result.probability = chi_square_upper(chi, df);
-
-    if (full) {
-        static const record_layout line = parse_layout("F5.2, 2X, I4, 2X, F5.2, 2X, F6.4");
-        write_record(full, line, {chi, expected.class_count, static_cast<double>(df), result.probability});
-    }
     return result;
 }
