@@ -6,6 +6,7 @@
 
 #include "free_form.h"
 #include "header_counts.h"
+#include "plain_text.h"
 
 namespace {
 
@@ -42,12 +43,6 @@ marker_scores read_marker_file(in_file* in, int name_length) {
     return d;
 }
 
-std::string trimmed(const std::string& s) {
-    std::size_t end = s.size();
-    while (end > 0 && s[end - 1] == ' ') --end;
-    return s.substr(0, end);
-}
-
 }  // namespace
 
 marker_scores read_snp_marker_file(in_file* in) { return read_marker_file(in, 30); }
@@ -58,7 +53,7 @@ std::string find_snp_score_fault(const marker_scores& data) {
     const int ni = data.individual_count;
     for (int m = 0; m < data.marker_count; ++m) {
         const std::string marker =
-            "marker " + std::to_string(m + 1) + " \"" + trimmed(data.marker_name[m]) + "\"";
+            "marker " + std::to_string(m + 1) + " \"" + std::string(trim_trailing_blanks(data.marker_name[m])) + "\"";
         const int parents[2] = {data.p1_dosage[m], data.p2_dosage[m]};
         for (int p = 0; p < 2; ++p) {
             if (valid_parental_dosage(parents[p])) continue;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "plain_text.h"
 #include "stop.h"
 
 namespace {
@@ -112,12 +113,6 @@ std::string without_blanks(std::string_view field) {
     return s;
 }
 
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
-
 }  // namespace
 
 bool parse_list_integer(std::string_view item, long long low, long long high, long long& value) {
@@ -220,7 +215,7 @@ std::string end_of_file_detail(const in_file* in) {
 
 std::string item_detail(const in_file* in, std::string_view item) {
     std::string d = "line " + std::to_string(in->line_number) + ", item \"";
-    d += trimmed(item);
+    d += trim_blanks_tabs(item);
     d += '"';
     return d;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "free_form.h"
+#include "plain_text.h"
 #include "record_layout.h"
 
 void simplex_distances(const class_list& list, int individual_count, std::vector<double>& distance) {
@@ -165,16 +166,11 @@ void group_simplex_markers(out_file* pair_file, out_file* parent_file, int paren
 
 namespace {
 
-std::string_view trimmed(std::string_view text) {
-    std::size_t end = text.find_last_not_of(' ');
-    return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
-}
-
 // Position of the first entry of the list with this name, or -1.
 int find_entry(const class_list& list, std::string_view name) {
-    std::string_view wanted = trimmed(name);
+    std::string_view wanted = trim_trailing_blanks(name);
     for (int e = 0; e < list_size(list); ++e)
-        if (trimmed(list.name[e]) == wanted) return e;
+        if (trim_trailing_blanks(list.name[e]) == wanted) return e;
     return -1;
 }
 

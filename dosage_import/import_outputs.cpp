@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "command_line.h"
+#include "plain_text.h"
 #include "marker_names.h"
 #include "tsv_table.h"
 
@@ -14,13 +15,7 @@ void line(out_file* out, const std::string& text) {
     end_record(out);
 }
 
-std::string fixed(double v, int decimals) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, v);
-    return text;
-}
-
-std::string percent(long part, long whole) { return whole > 0 ? fixed(100.0 * part / whole, 1) + "%" : "-"; }
+std::string percent(long part, long whole) { return whole > 0 ? fixed_text(100.0 * part / whole, 1) + "%" : "-"; }
 
 // "  name, name, name" lines of at most about 80 characters.
 void name_list(out_file* out, const std::vector<std::string>& names) {
@@ -133,7 +128,7 @@ void write_import_report(out_file* out, const imported_markers& m, const import_
         count_line(out, "skipped: no ALT allele", c.no_alt);
     }
     const std::string missing_reason =
-        "skipped: more than " + fixed(100.0 * s.max_missing, 1) + "% of the offspring missing";
+        "skipped: more than " + fixed_text(100.0 * s.max_missing, 1) + "% of the offspring missing";
     if (s.max_missing_given) count_line(out, missing_reason.c_str(), c.too_many_missing);
     count_line(out, "kept: markers in the .loc file", m.marker_count);
     count_line(out, "  of which with both parental dosages known (.SNPloc)", snp_markers);

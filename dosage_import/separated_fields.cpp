@@ -1,15 +1,7 @@
 // Splitting the lines of comma- or tab-separated tables into fields, with quoted fields.
 #include "separated_fields.h"
 
-namespace {
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
-
-}  // namespace
+#include "plain_text.h"
 
 char table_separator(std::string_view header) {
     if (header.find('\t') != std::string_view::npos) return '\t';
@@ -39,11 +31,11 @@ std::vector<std::string> split_fields(std::string_view line, char separator) {
             }
             end = line.find(separator, i);
             if (end == std::string_view::npos) end = line.size();
-            if (i + 1 < end) field += trim(line.substr(i + 1, end - i - 1));
+            if (i + 1 < end) field += trim_blanks_tabs(line.substr(i + 1, end - i - 1));
         } else {
             end = line.find(separator, pos);
             if (end == std::string_view::npos) end = line.size();
-            field = std::string(trim(line.substr(pos, end - pos)));
+            field = std::string(trim_blanks_tabs(line.substr(pos, end - pos)));
         }
         fields.push_back(std::move(field));
         if (end >= line.size()) break;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "plain_text.h"
 #include "tsv_table.h"
 
 namespace {
@@ -20,21 +21,14 @@ void line(out_file* out, std::string_view text) {
     end_record(out);
 }
 
-std::string fixed(double value, int decimals) {
-    if (!std::isfinite(value)) return "NA";
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
-}
-
 std::string interval_text(const support_interval& s) {
-    return fixed(s.from, support_decimals) + "-" + fixed(s.to, support_decimals) + " cM";
+    return fixed_text(s.from, support_decimals, "NA") + "-" + fixed_text(s.to, support_decimals, "NA") + " cM";
 }
 
 std::string peak_text(const genome_run& run, const genome_peak& peak) {
     return run.group_names[peak.group] + " at " + std::to_string(peak.position) + " cM: LOD " +
-           fixed(peak.fit.lod, lod_decimals) + ", support interval " + interval_text(peak.support) + ", " +
-           fixed(peak.fit.percent_variance, percent_decimals) + "% of the variance";
+           fixed_text(peak.fit.lod, lod_decimals, "NA") + ", support interval " + interval_text(peak.support) + ", " +
+           fixed_text(peak.fit.percent_variance, percent_decimals, "NA") + "% of the variance";
 }
 
 // The effects of the additive model at the peak, homologues 1 and 5 being the references.
@@ -42,8 +36,8 @@ std::string effects_text(const regression_fit& fit) {
     static const char* const names[7] = {"constant", "M2", "M3", "M4", "M6", "M7", "M8"};
     std::string text = "effects (standard error):";
     for (int k = 0; k < 7; ++k)
-        text += std::string(k ? ", " : " ") + names[k] + " " + fixed(fit.coefficient[k], 4) + " (" +
-                fixed(fit.std_error[k], 4) + ")";
+        text += std::string(k ? ", " : " ") + names[k] + " " + fixed_text(fit.coefficient[k], 4, "NA") + " (" +
+                fixed_text(fit.std_error[k], 4, "NA") + ")";
     return text;
 }
 
@@ -114,8 +108,8 @@ void write_summary(out_file* out, const genome_run& run) {
         if (run.permutations > 0)
             line(out, "  Genome-wide LOD thresholds from " + std::to_string(run.permutations) +
                           " permutations (seed " + std::to_string(run.seed) + "): 90% " +
-                          fixed(t.threshold[0], lod_decimals) + ", 95% " + fixed(t.threshold[1], lod_decimals) +
-                          ", 99% " + fixed(t.threshold[2], lod_decimals));
+                          fixed_text(t.threshold[0], lod_decimals, "NA") + ", 95% " + fixed_text(t.threshold[1], lod_decimals, "NA") +
+                          ", 99% " + fixed_text(t.threshold[2], lod_decimals, "NA"));
         else
             line(out, "  No permutations, so no genome-wide threshold");
         if (!t.note.empty()) {

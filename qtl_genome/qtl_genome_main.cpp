@@ -12,6 +12,7 @@
 #include "genome_permutations.h"
 #include "genome_scan.h"
 #include "permutation_threshold.h"
+#include "plain_text.h"
 #include "qtl_files.h"
 #include "qtl_scan.h"
 #include "stop.h"
@@ -51,19 +52,13 @@ std::string file_stem(const std::string& path) {
     return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
-std::string trimmed(std::string_view s) {
-    const std::size_t begin = s.find_first_not_of(' ');
-    if (begin == std::string_view::npos) return {};
-    return std::string(s.substr(begin, s.find_last_not_of(' ') - begin + 1));
-}
-
 std::vector<std::string> comma_list(const std::string& text) {
     std::vector<std::string> items;
     std::size_t start = 0;
     while (start <= text.size()) {
         std::size_t end = text.find(',', start);
         if (end == std::string::npos) end = text.size();
-        const std::string item = trimmed(std::string_view(text).substr(start, end - start));
+        const std::string item = std::string(trim_blanks(std::string_view(text).substr(start, end - start)));
         if (!item.empty()) items.push_back(item);
         start = end + 1;
     }
@@ -93,10 +88,10 @@ std::vector<int> chosen_traits(const trait_data& traits, const std::vector<std::
     for (const std::string& name : names) {
         int found = -1;
         for (int t = 0; t < traits.trait_count && found < 0; ++t)
-            if (trimmed(traits.trait_name[t]) == name) found = t;
+            if (trim_blanks(traits.trait_name[t]) == name) found = t;
         if (found < 0) {
             std::string known;
-            for (int t = 0; t < traits.trait_count; ++t) known += (t ? ", " : "") + trimmed(traits.trait_name[t]);
+            for (int t = 0; t < traits.trait_count; ++t) known += (t ? ", " : "") + std::string(trim_blanks(traits.trait_name[t]));
             stop_with_message(std::string(program) + ": trait \"" + name + "\" is not in " + trait_path +
                               " (its traits: " + known + ")");
         }
@@ -186,7 +181,7 @@ int main(int argc, char** argv) {
     run.seed = seed;
     for (int t : chosen) {
         trait_result result;
-        result.name = trimmed(traits.trait_name[t]);
+        result.name = std::string(trim_blanks(traits.trait_name[t]));
         std::vector<double> values(ni);
         for (int i = 0; i < ni; ++i) values[i] = traits.values[static_cast<std::size_t>(i) * traits.trait_count + t];
         result.note = trait_note(values);

@@ -7,13 +7,10 @@
 #include <string_view>
 
 #include "free_form.h"
+#include "plain_text.h"
 #include "stop.h"
 
 namespace {
-std::string trimmed(const std::string& s) {
-    std::size_t end = s.find_last_not_of(' ');
-    return end == std::string::npos ? std::string() : s.substr(0, end + 1);
-}
 }  // namespace
 
 void check_map_order(const mapped_genotypes& markers, int unit, const std::string& path) {
@@ -23,8 +20,8 @@ void check_map_order(const mapped_genotypes& markers, int unit, const std::strin
         std::snprintf(text, sizeof text,
                       "severe: map positions decrease from marker %s at %.2f cM to marker %s at %.2f cM"
                       " (markers %d and %d), unit %d, file %s",
-                      trimmed(markers.marker_name[m - 1]).c_str(), markers.position[m - 1],
-                      trimmed(markers.marker_name[m]).c_str(), markers.position[m], m, m + 1, unit,
+                      std::string(trim_trailing_blanks(markers.marker_name[m - 1])).c_str(), markers.position[m - 1],
+                      std::string(trim_trailing_blanks(markers.marker_name[m])).c_str(), markers.position[m], m, m + 1, unit,
                       full_path(path).c_str());
         stop_with_message(text);
     }

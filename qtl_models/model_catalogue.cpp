@@ -3,16 +3,13 @@
 
 #include <cstdio>
 
+#include "plain_text.h"
+
 namespace {
 
 std::string pad8(std::string text) {
     text.resize(8, ' ');
     return text;
-}
-
-std::string trimmed(const std::string& text) {
-    std::size_t end = text.find_last_not_of(' ');
-    return end == std::string::npos ? std::string() : text.substr(0, end + 1);
 }
 
 model_spec make(model_kind kind, const char* prefix, int a, int b) {
@@ -84,8 +81,8 @@ std::vector<std::string> term_labels(const model_spec& model) {
     std::vector<std::string> terms{"Constant"};
     switch (model.kind) {
         case model_kind::factor:
-            terms.push_back(pad8(trimmed(model.label) + "_1"));
-            terms.push_back(pad8(trimmed(model.label) + "_2"));
+            terms.push_back(pad8(std::string(trim_trailing_blanks(model.label)) + "_1"));
+            terms.push_back(pad8(std::string(trim_trailing_blanks(model.label)) + "_2"));
             break;
         case model_kind::full:
             for (int k : {2, 3, 4, 6, 7, 8}) terms.push_back(pad8("M" + std::to_string(k)));

@@ -4,14 +4,10 @@
 
 #include "free_form.h"
 #include "phase_codes.h"
+#include "plain_text.h"
 #include "record_layout.h"
 
 namespace {
-
-std::string trimmed(const std::string& s) {
-    std::size_t end = s.find_last_not_of(' ');
-    return end == std::string::npos ? std::string() : s.substr(0, end + 1);
-}
 
 std::string padded(const std::string& s, std::size_t length) {
     std::string p = s.substr(0, length);
@@ -41,9 +37,9 @@ joined_map join_map_with_scores(const std::vector<map_marker>& map, const marker
     j.p2_dosage.assign(nm, missing_dosage);
     j.scores.assign(nm * ni, missing_dosage);
     std::vector<std::string> scored_names(scored.marker_count);
-    for (int s = 0; s < scored.marker_count; ++s) scored_names[s] = trimmed(scored.marker_name[s]);
+    for (int s = 0; s < scored.marker_count; ++s) scored_names[s] = std::string(trim_trailing_blanks(scored.marker_name[s]));
     for (std::size_t m = 0; m < nm; ++m) {
-        const std::string name = trimmed(map[m].name);
+        const std::string name = std::string(trim_trailing_blanks(map[m].name));
         for (int s = 0; s < scored.marker_count; ++s) {
             if (scored_names[s] != name) continue;
             j.scored_marker[m] = s;
@@ -59,7 +55,7 @@ joined_map join_map_with_scores(const std::vector<map_marker>& map, const marker
 
 void write_match_records(out_file* report, const std::vector<map_marker>& map, const joined_map& joined) {
     for (std::size_t m = 0; m < map.size(); ++m) {
-        write_free(report, trimmed(map[m].name));
+        write_free(report, std::string(trim_trailing_blanks(map[m].name)));
         if (joined.scored_marker[m] >= 0)
             write_free(report, "Match!");
         else

@@ -4,16 +4,11 @@
 #include <algorithm>
 #include <string_view>
 
+#include "plain_text.h"
 #include "record_layout.h"
 #include "stop.h"
 
 namespace {
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
-}
 
 [[noreturn]] void mismatch(const in_file* report, const std::string& marker_file, const std::string& what) {
     stop_with_message("snp_map: the grouping report " + full_path(report->path) + " does not belong to the marker file " +
@@ -26,7 +21,7 @@ std::vector<int> read_final_grouping(in_file* report, const marker_scores& data,
     static const record_layout marker_record = parse_layout("1X, I5, 2X, A30, 4X, I3");
     std::string_view line;
     bool found = false;
-    while (!found && read_line(report, line)) found = trim(line) == "Final grouping";
+    while (!found && read_line(report, line)) found = trim_blanks(line) == "Final grouping";
     if (!found) mismatch(report, marker_file, "it has no final grouping");
     std::vector<int> group(static_cast<std::size_t>(data.marker_count), 0);
     for (int m = 0; m < data.marker_count; ++m) {
@@ -35,15 +30,15 @@ std::vector<int> read_final_grouping(in_file* report, const marker_scores& data,
         if (!read_record(report, marker_record, {&number, field_target(&name, 30), &label}, true))
             mismatch(report, marker_file,
                      "it groups " + std::to_string(m) + " markers, the marker file has " + std::to_string(data.marker_count));
-        if (number != m + 1 || trim(name) != trim(data.marker_name[m]))
+        if (number != m + 1 || trim_blanks(name) != trim_blanks(data.marker_name[m]))
             mismatch(report, marker_file,
-                     "marker " + std::to_string(m + 1) + " is " + std::string(trim(data.marker_name[m])) +
-                         " in the marker file and " + std::string(trim(name)) + " in the report");
+                     "marker " + std::to_string(m + 1) + " is " + std::string(trim_blanks(data.marker_name[m])) +
+                         " in the marker file and " + std::string(trim_blanks(name)) + " in the report");
         if (label < 1) mismatch(report, marker_file, "marker " + std::to_string(m + 1) + " has no group");
         group[m] = label;
     }
     while (read_line(report, line))
-        if (!trim(line).empty())
+        if (!trim_blanks(line).empty())
             mismatch(report, marker_file, "it groups more markers than the marker file's " + std::to_string(data.marker_count));
     return group;
 }

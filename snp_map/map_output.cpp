@@ -7,15 +7,10 @@
 #include "command_line.h"
 #include "marker_order.h"
 #include "marker_screening.h"
+#include "plain_text.h"
 #include "record_layout.h"
 
 namespace {
-
-std::string trimmed(const std::string& s) {
-    std::size_t end = s.size();
-    while (end > 0 && s[end - 1] == ' ') --end;
-    return s.substr(0, end);
-}
 
 void line(out_file* out, const std::string& text) {
     out->pending += text;
@@ -38,7 +33,7 @@ std::string margin_text(double lod) {
 
 }  // namespace
 
-std::string map_name(const std::string& name) { return trimmed(name).substr(0, 20); }
+std::string map_name(const std::string& name) { return std::string(trim_trailing_blanks(name)).substr(0, 20); }
 
 // The name in the map file's 20 columns, left-aligned (a layout's A20 would right-align it).
 std::string map_field(const std::string& name) {
@@ -129,9 +124,9 @@ void write_report_group(out_file* out, const marker_scores& data, const group_ma
     int rank = 0;
     for (const mapped_marker& m : g.markers) {
         std::string note;
-        if (m.same_as >= 0) note = "same scores as " + trimmed(data.marker_name[m.same_as]);
+        if (m.same_as >= 0) note = "same scores as " + std::string(trim_trailing_blanks(data.marker_name[m.same_as]));
         std::snprintf(b, sizeof b, "  %4d  %-30s %6.2f  %s  %s  %s  %s  %7.2f  %s", ++rank,
-                      trimmed(data.marker_name[m.file_number]).c_str(), m.position, phase_text(m.p1).c_str(),
+                      std::string(trim_trailing_blanks(data.marker_name[m.file_number])).c_str(), m.position, phase_text(m.p1).c_str(),
                       phase_text(m.p2).c_str(), margin_text(m.phase_lod[0]).c_str(), margin_text(m.phase_lod[1]).c_str(),
                       100.0 * m.error_rate, note.c_str());
         line(out, b);
@@ -147,8 +142,8 @@ void write_report_left_out(out_file* out, const marker_scores& data, const std::
     for (const group_map& g : groups)
         for (const left_out_marker& m : g.left_out) {
             std::string reason = status_reason(m.status);
-            if (m.status == status_identical && m.same_as >= 0) reason += " " + trimmed(data.marker_name[m.same_as]);
-            std::snprintf(b, sizeof b, "  %5d  %-30s  %s", g.group, trimmed(data.marker_name[m.file_number]).c_str(),
+            if (m.status == status_identical && m.same_as >= 0) reason += " " + std::string(trim_trailing_blanks(data.marker_name[m.same_as]));
+            std::snprintf(b, sizeof b, "  %5d  %-30s  %s", g.group, std::string(trim_trailing_blanks(data.marker_name[m.file_number])).c_str(),
                           reason.c_str());
             line(out, b);
             ++count;

@@ -7,15 +7,10 @@
 #include <string_view>
 
 #include "free_form.h"
+#include "plain_text.h"
 #include "record_layout.h"
 
 namespace {
-
-std::string_view trimmed(const std::string& s) {
-    std::size_t end = s.size();
-    while (end > 0 && s[end - 1] == ' ') --end;
-    return std::string_view(s).substr(0, end);
-}
 
 void write_pair_heading(out_file* full, const kept_markers& m, int i, int j) {
     static const record_layout names = parse_layout("A, 3X, A");
@@ -54,9 +49,9 @@ void write_observed_counts(out_file* full, const kept_markers& m, int i, int j, 
 void write_no_phase(const thread_files& files, bool full, const kept_markers& m, int i, int j, std::string_view why) {
     static const record_layout line = parse_layout("1X, A");
     std::string text = "No phase could be estimated for ";
-    text += trimmed(m.name[i]);
+    text += trim_trailing_blanks(m.name[i]);
     text += " and ";
-    text += trimmed(m.name[j]);
+    text += trim_trailing_blanks(m.name[j]);
     text += ": ";
     text += why;
     write_record(files.report, line, {text});

@@ -9,7 +9,7 @@ bool parse_grouping_file(std::string_view text, grouping_tree& tree, std::string
     const std::vector<std::string_view> lines = split_lines(text);
     std::size_t at = 0;
     auto find_title = [&](std::string_view title) {
-        while (at < lines.size() && trim_blanks(lines[at]) != title) ++at;
+        while (at < lines.size() && trim_blanks_tabs_cr(lines[at]) != title) ++at;
         return at < lines.size();
     };
     if (!find_title("Parental phenotypes")) {
@@ -20,7 +20,7 @@ bool parse_grouping_file(std::string_view text, grouping_tree& tree, std::string
     for (++at; at < lines.size(); ++at) {
         double number = 0.0;
         if (!field_number(columns(lines[at], 1, 6), number)) break;
-        tree.names.emplace_back(trim_blanks(columns(lines[at], 9, 38)));
+        tree.names.emplace_back(trim_blanks_tabs_cr(columns(lines[at], 9, 38)));
     }
     const std::size_t n = tree.names.size();
     if (n < 2 || !find_title("Average linkage clustering")) {

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "colour_scales.h"
+#include "plain_text.h"
 #include "plot_axes.h"
 #include "report_figures.h"
 
@@ -15,12 +16,6 @@ constexpr int colour_levels = 48;         // cells are drawn in this many shades
 constexpr const char* missing_colour = "#D4D4D4";
 constexpr double key_width = 11.0;
 constexpr double key_height = 150.0;
-
-std::string fixed(double v, int decimals) {
-    char buffer[48];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, v);
-    return buffer;
-}
 
 // One colour key: a gradient of `colour_levels` bands, light (strong linkage) at the top, ticks on
 // its right, a title above; light_at_lo puts lo at the top.
@@ -136,6 +131,6 @@ drawn_figure draw_pair_heatmap(const linkage_map& map, const pair_matrix& pairs)
     svg_text(doc, key_x + key_width + 5, top + 2 * key_height + 69, "no pair result", {.size = 7.5});
 
     const std::string description = title + ": " + std::to_string(n) + " markers, " + std::to_string(pairs.pairs_found) +
-                                    " pairs found in " + pairs.source + ", highest LOD " + fixed(lod_max, 2);
+                                    " pairs found in " + pairs.source + ", highest LOD " + fixed_text(lod_max, 2);
     return {svg_finish(doc, title, description), doc.width};
 }

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "colour_scales.h"
+#include "plain_text.h"
 #include "plot_axes.h"
 #include "qtl_significance.h"
 #include "report_figures.h"
@@ -21,12 +22,6 @@ constexpr double right_margin = 14.0;
 constexpr double top = 48.0;            // title and legend above
 constexpr double panel_gap = 26.0;      // room for the last label of one group and the first of the next
 constexpr double rug_height = 6.0;
-
-std::string fixed(double v, int decimals) {
-    char buffer[48];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, v);
-    return buffer;
-}
 
 // The legend row: short samples of each element with their meaning.
 void draw_legend(svg_document& doc, double y, bool interval, bool threshold, int fewest, int most) {
@@ -122,7 +117,7 @@ drawn_figure draw_lod_profile(const profile_figure& figure) {
         if (std::isfinite(p.threshold)) {
             const double y = axis_point(y_axis, p.threshold);
             svg_line(doc, x0, y, x0 + width, y, {.stroke = palette_vermillion, .stroke_width = 1.2, .dash = "4 2"});
-            svg_text(doc, x0 + width - 2, y - 3, "95%: " + fixed(p.threshold, 2),
+            svg_text(doc, x0 + width - 2, y - 3, "95%: " + fixed_text(p.threshold, 2),
                      {.size = 8, .anchor = "end", .fill = palette_vermillion});
         }
         // marker ticks along the position axis
@@ -150,7 +145,7 @@ drawn_figure draw_lod_profile(const profile_figure& figure) {
         flush();
         // the best position, named above the peak
         if (s.found) {
-            const std::string label = fixed(s.peak_position, 1) + " cM, LOD " + fixed(s.peak_lod, 2);
+            const std::string label = fixed_text(s.peak_position, 1) + " cM, LOD " + fixed_text(s.peak_lod, 2);
             const double half = svg_text_width(label, 8) / 2;
             const double x = std::clamp(axis_point(x_axis, s.peak_position), x0 + half, x0 + width - half);
             svg_text(doc, x, axis_point(y_axis, s.peak_lod) - 5, label, {.size = 8, .anchor = "middle"});
@@ -171,10 +166,10 @@ drawn_figure draw_lod_profile(const profile_figure& figure) {
     for (const profile_panel& p : figure.panels) {
         const support_interval s = lod_support_interval(p.positions, p.lods, support_lod_drop);
         description += "; " + p.group_label + ": ";
-        description += s.found ? "highest LOD " + fixed(s.peak_lod, 2) + " at " + fixed(s.peak_position, 1) +
-                                     " cM, 1.5-LOD support interval " + fixed(s.from, 1) + "-" + fixed(s.to, 1) + " cM"
+        description += s.found ? "highest LOD " + fixed_text(s.peak_lod, 2) + " at " + fixed_text(s.peak_position, 1) +
+                                     " cM, 1.5-LOD support interval " + fixed_text(s.from, 1) + "-" + fixed_text(s.to, 1) + " cM"
                                : "no LOD";
-        if (std::isfinite(p.threshold)) description += ", 95% permutation threshold " + fixed(p.threshold, 2);
+        if (std::isfinite(p.threshold)) description += ", 95% permutation threshold " + fixed_text(p.threshold, 2);
     }
     return {svg_finish(doc, title, description), doc.width};
 }

@@ -9,7 +9,7 @@ namespace {
 
 constexpr double not_a_number = std::numeric_limits<double>::quiet_NaN();
 
-bool blank(std::string_view text) { return trim_blanks(text).empty(); }
+bool blank(std::string_view text) { return trim_blanks_tabs_cr(text).empty(); }
 
 bool phase_digits(std::string_view text) {
     if (text.size() != 4) return false;
@@ -25,7 +25,7 @@ bool echo_marker(std::string_view line, std::string& name, double& position) {
         !blank(columns(line, 40, 41)) || !phase_digits(columns(line, 36, 39)) || !phase_digits(columns(line, 42, 45)))
         return false;
     if (!field_number(columns(line, 28, 33), position)) return false;
-    name = std::string(trim_blanks(columns(line, 1, 20)));
+    name = std::string(trim_blanks_tabs_cr(columns(line, 1, 20)));
     return !name.empty();
 }
 
@@ -53,7 +53,7 @@ bool parse_lod_profile_file(std::string_view text, lod_profile_file& file, std::
         if (!field_number(columns(lines[at], 1, 4), number)) break;
         profile_trait t;
         t.number = static_cast<int>(number);
-        t.name = std::string(trim_blanks(columns(lines[at], 7, 26)));
+        t.name = std::string(trim_blanks_tabs_cr(columns(lines[at], 7, 26)));
         if (!field_number(columns(lines[at], 29, 33), t.best_position)) t.best_position = not_a_number;
         if (!field_number(columns(lines[at], 99, 105), t.variance_percent)) t.variance_percent = not_a_number;
         if (!field_number(columns(lines[at], 112, 118), t.best_lod)) t.best_lod = not_a_number;
@@ -62,7 +62,7 @@ bool parse_lod_profile_file(std::string_view text, lod_profile_file& file, std::
 
     // profiles: "Profile for trait", the number, the name, then "position  LOD" records
     for (; at < lines.size(); ++at) {
-        if (trim_blanks(lines[at]) != "Profile for trait" || at + 2 >= lines.size()) continue;
+        if (trim_blanks_tabs_cr(lines[at]) != "Profile for trait" || at + 2 >= lines.size()) continue;
         double number = 0.0;
         if (!field_number(lines[at + 1], number)) continue;
         profile_trait* t = nullptr;
@@ -70,7 +70,7 @@ bool parse_lod_profile_file(std::string_view text, lod_profile_file& file, std::
             if (known.number == static_cast<int>(number)) t = &known;
         if (t == nullptr) {
             file.traits.push_back(profile_trait{.number = static_cast<int>(number),
-                                                .name = std::string(trim_blanks(lines[at + 2])),
+                                                .name = std::string(trim_blanks_tabs_cr(lines[at + 2])),
                                                 .best_position = not_a_number,
                                                 .best_lod = not_a_number,
                                                 .variance_percent = not_a_number,

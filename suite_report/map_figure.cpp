@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "colour_scales.h"
+#include "plain_text.h"
 #include "label_placement.h"
 #include "plot_axes.h"
 #include "report_figures.h"
@@ -21,12 +22,6 @@ constexpr double max_named_height = 1500.0;
 constexpr const char* p1_colour = palette_vermillion;
 constexpr const char* p2_colour = palette_blue;
 constexpr const char* qtl_colour = palette_green;
-
-std::string fixed(double v, int decimals) {
-    char buffer[48];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, v);
-    return buffer;
-}
 
 }  // namespace
 
@@ -59,7 +54,7 @@ drawn_figure draw_linkage_map(const linkage_map& map, std::span<const map_qtl> q
     const std::string title = "Linkage map " + map.stem;
     svg_text(doc, 12, 16, title, {.size = 10, .bold = true});
     svg_text(doc, 12, 29,
-             std::to_string(n) + " markers, " + fixed(lo, 1) + "-" + fixed(hi, 1) + " cM" +
+             std::to_string(n) + " markers, " + fixed_text(lo, 1) + "-" + fixed_text(hi, 1) + " cM" +
                  (named ? "" : "; names left out (too many to set apart)"),
              {.size = 8});
     // parents and homologue numbers
@@ -107,8 +102,8 @@ drawn_figure draw_linkage_map(const linkage_map& map, std::span<const map_qtl> q
         const support_interval& s = qtls[q].interval;
         const double x = qtl_x + qtl_pitch * static_cast<double>(q) + 4.0;
         const double a = axis_point(y_axis, s.from), b = axis_point(y_axis, s.to);
-        svg_group_begin(doc, qtls[q].trait_name + ": best position " + fixed(s.peak_position, 1) + " cM, LOD " +
-                                 fixed(s.peak_lod, 2) + ", support interval " + fixed(s.from, 1) + "-" + fixed(s.to, 1) + " cM");
+        svg_group_begin(doc, qtls[q].trait_name + ": best position " + fixed_text(s.peak_position, 1) + " cM, LOD " +
+                                 fixed_text(s.peak_lod, 2) + ", support interval " + fixed_text(s.from, 1) + "-" + fixed_text(s.to, 1) + " cM");
         svg_rect(doc, x, a, 5, std::max(b - a, 1.0), {.fill = qtl_colour, .fill_opacity = 0.45, .stroke = qtl_colour, .stroke_width = 0.6});
         const double y = axis_point(y_axis, s.peak_position);
         const double px[3] = {x + 6, x + 12, x + 6}, ty[3] = {y - 4, y, y + 4};
@@ -133,6 +128,6 @@ drawn_figure draw_linkage_map(const linkage_map& map, std::span<const map_qtl> q
     std::string description = "Linkage map " + map.stem + " with " + std::to_string(n) +
                               " markers; bars are the homologues 1-4 of P1 and 5-8 of P2, a band marks the scored allele";
     for (const map_qtl& q : qtls)
-        description += "; QTL of " + q.trait_name + " at " + fixed(q.interval.peak_position, 1) + " cM";
+        description += "; QTL of " + q.trait_name + " at " + fixed_text(q.interval.peak_position, 1) + " cM";
     return {svg_finish(doc, title, description), doc.width};
 }

@@ -26,9 +26,9 @@ bool map_position(std::string_view field, double& value) {
 bool parse_linkage_map(std::string_view text, linkage_map& map, std::string& why) {
     const std::vector<std::string_view> lines = split_lines(text);
     std::size_t at = 0;
-    while (at < lines.size() && trim_blanks(lines[at]).empty()) ++at;
+    while (at < lines.size() && trim_blanks_tabs_cr(lines[at]).empty()) ++at;
     double count = 0.0;
-    const std::string_view first = at < lines.size() ? trim_blanks(lines[at]) : std::string_view();
+    const std::string_view first = at < lines.size() ? trim_blanks_tabs_cr(lines[at]) : std::string_view();
     if (!field_number(first.substr(0, first.find_first_of(" ,\t")), count) || count < 0 || count != std::floor(count)) {
         why = "its first line is not a marker count";
         return false;
@@ -53,7 +53,7 @@ bool parse_linkage_map(std::string_view text, linkage_map& map, std::string& why
             phase[h] = (a >= '0' && a <= '9') ? a - '0' : 0;
             phase[4 + h] = (b >= '0' && b <= '9') ? b - '0' : 0;
         }
-        map.names.emplace_back(trim_blanks(columns(line, 1, 20)));
+        map.names.emplace_back(trim_blanks_tabs_cr(columns(line, 1, 20)));
         map.positions.push_back(position);
         map.phases.push_back(phase);
     }

@@ -16,7 +16,7 @@ bool read_pairwise_file(const std::string& path, const std::vector<linkage_map>&
     }
     // header: markers analysed and pair count
     {
-        const std::string_view header = trim_blanks(line);
+        const std::string_view header = trim_blanks_tabs_cr(line);
         const std::size_t blank = header.find(' ');
         double markers = 0.0, pairs = 0.0;
         if (blank == std::string_view::npos || !field_number(header.substr(0, blank), markers) ||
@@ -42,14 +42,14 @@ bool read_pairwise_file(const std::string& path, const std::vector<linkage_map>&
         per_map[m].n = static_cast<int>(maps[m].names.size());
         per_map[m].source = path;
     }
-    auto key = [](std::string_view name30) { return std::string(trim_blanks(name30.substr(0, 20))); };
+    auto key = [](std::string_view name30) { return std::string(trim_blanks_tabs_cr(name30.substr(0, 20))); };
 
     long long line_number = 1;
     while (std::getline(in, line)) {
         ++line_number;
         std::string_view record = line;
         if (!record.empty() && record.back() == '\r') record.remove_suffix(1);
-        if (trim_blanks(record).empty()) continue;
+        if (trim_blanks_tabs_cr(record).empty()) continue;
         double r = 0.0, lod = 0.0;
         if (record.size() < 84 || !field_number(columns(record, 66, 72), r) || !field_number(columns(record, 75, 84), lod)) {
             why = "line " + std::to_string(line_number) + " is not a pair record";

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "qtl_significance.h"
+#include "plain_text.h"
 #include "report_contents.h"
 #include "text_files.h"
 
@@ -15,12 +16,6 @@ std::string safe_name(const std::string& text) {
     for (const char c : text)
         name += (std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_') ? c : '_';
     return name;
-}
-
-std::string fixed(double v, int decimals) {
-    char buffer[48];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, v);
-    return buffer;
 }
 
 void add_figure(report_contents& report, const std::string& folder, const std::string& section, const std::string& name,
@@ -85,8 +80,8 @@ void draw_figures(report_contents& report, const std::string& folder) {
         if (!qtls.empty()) {
             caption += " QTL:";
             for (const map_qtl& q : qtls)
-                caption += " " + q.trait_name + " at " + fixed(q.interval.peak_position, 1) + " cM (support interval " +
-                           fixed(q.interval.from, 1) + "-" + fixed(q.interval.to, 1) + " cM);";
+                caption += " " + q.trait_name + " at " + fixed_text(q.interval.peak_position, 1) + " cM (support interval " +
+                           fixed_text(q.interval.from, 1) + "-" + fixed_text(q.interval.to, 1) + " cM);";
             caption.back() = '.';
         }
         add_figure(report, folder, "maps", "map_" + map.stem, draw_linkage_map(map, qtls), caption);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "permutation_file.h"
+#include "plain_text.h"
 
 // ---- LOD profiles: A_BLodprof.out of the interval mapping ----
 struct profile_trait {
@@ -90,8 +91,6 @@ struct best_model {
 std::vector<best_model> parse_model_report(std::string_view text);
 
 // ---- small helpers shared by the readers ----
-// The text with blanks (and CR) removed from both ends.
-std::string_view trim_blanks(std::string_view text);
 // The lines of a text without their line ends (CR LF or LF).
 std::vector<std::string_view> split_lines(std::string_view text);
 // Columns first..last (from 1) of a line, blanks where the line is shorter.

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "phase_codes.h"
+#include "plain_text.h"
 #include "qtl_significance.h"
 #include "report_contents.h"
 #include "stop.h"
@@ -12,13 +13,8 @@
 namespace {
 
 std::string html(std::string_view text) { return svg_escape(text); }
-
-std::string fixed(double v, int decimals) {
-    if (!std::isfinite(v)) return "&ndash;";
-    char buffer[48];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, v);
-    return buffer;
-}
+// A number the page cannot give (no finite value) shows as a dash.
+constexpr const char* no_number = "&ndash;";
 
 const char* style = R"(
 body { font-family: system-ui, "Segoe UI", Arial, "Liberation Sans", sans-serif; color: #1a1a1a; background: #fff;
@@ -112,7 +108,7 @@ void maps_section(std::string& page, const report_contents& report) {
         double lo = 0.0, hi = 0.0;
         if (!m.positions.empty()) lo = m.positions.front(), hi = m.positions.back();
         page += "<tr><td>" + html(m.stem) + "</td><td class=\"number\">" + std::to_string(m.names.size()) +
-                "</td><td class=\"number\">" + fixed(hi - lo, 1) + "</td><td class=\"number\">" + std::to_string(p1_only) +
+                "</td><td class=\"number\">" + fixed_text(hi - lo, 1, no_number) + "</td><td class=\"number\">" + std::to_string(p1_only) +
                 "</td><td class=\"number\">" + std::to_string(p2_only) + "</td><td class=\"number\">" +
                 std::to_string(both) + "</td></tr>\n";
     }
@@ -133,18 +129,18 @@ void qtl_section(std::string& page, const report_contents& report) {
         std::string thresholds = "none", above = "&ndash;";
         if (q.permutations != nullptr) {
             const auto& t = q.permutations->thresholds;
-            thresholds = fixed(t[0], 2) + " / " + fixed(t[1], 2) + " / " + fixed(t[2], 2) + " (" +
+            thresholds = fixed_text(t[0], 2, no_number) + " / " + fixed_text(t[1], 2, no_number) + " / " + fixed_text(t[2], 2, no_number) + " (" +
                          std::to_string(q.permutations->maxima.size()) + " permutations)";
             const qtl_verdict verdict = significance(q.best_lod, t[1]);
             if (verdict != qtl_verdict::none) above = verdict == qtl_verdict::significant ? "<span class=\"yes\">yes</span>" : "no";
         }
         std::string interval = "&ndash;";
         if (q.interval.found)
-            interval = fixed(q.interval.from, 1) + (q.interval.open_left ? " (group start)" : "") + " &ndash; " +
-                       fixed(q.interval.to, 1) + (q.interval.open_right ? " (group end)" : "");
+            interval = fixed_text(q.interval.from, 1, no_number) + (q.interval.open_left ? " (group start)" : "") + " &ndash; " +
+                       fixed_text(q.interval.to, 1, no_number) + (q.interval.open_right ? " (group end)" : "");
         page += "<tr><td>" + html(q.trait_name) + " (" + std::to_string(q.trait) + ")</td><td>" + html(q.group) +
-                "</td><td class=\"number\">" + fixed(q.best_position, 1) + "</td><td class=\"number\">" +
-                fixed(q.best_lod, 2) + "</td><td class=\"number\">" + fixed(q.variance_percent, 2) + "</td><td>" +
+                "</td><td class=\"number\">" + fixed_text(q.best_position, 1, no_number) + "</td><td class=\"number\">" +
+                fixed_text(q.best_lod, 2, no_number) + "</td><td class=\"number\">" + fixed_text(q.variance_percent, 2, no_number) + "</td><td>" +
                 interval + "</td><td>" + thresholds + "</td><td>" + above + "</td></tr>\n";
     }
     page += "</table>\n";

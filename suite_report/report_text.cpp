@@ -3,13 +3,6 @@
 
 #include "report_inputs.h"
 
-std::string_view trim_blanks(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos) return {};
-    const std::size_t last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
-}
-
 std::vector<std::string_view> split_lines(std::string_view text) {
     std::vector<std::string_view> lines;
     std::size_t start = 0;
@@ -30,7 +23,7 @@ std::string_view columns(std::string_view line, std::size_t first, std::size_t l
 }
 
 bool field_number(std::string_view text, double& value) {
-    text = trim_blanks(text);
+    text = trim_blanks_tabs_cr(text);
     if (text.empty()) return false;
     if (text.front() == '+') text.remove_prefix(1);
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);

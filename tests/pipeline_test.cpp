@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "plain_text.h"
 #include "run_program.h"
 
 namespace fs = std::filesystem;
@@ -43,12 +44,6 @@ std::vector<std::string> lines_of(const std::string& text) {
         lines.push_back(line);
     }
     return lines;
-}
-
-std::string trimmed(const std::string& s) {
-    const auto first = s.find_first_not_of(' ');
-    if (first == std::string::npos) return "";
-    return s.substr(first, s.find_last_not_of(' ') - first + 1);
 }
 
 // A tab-separated truth file: one header line, then rows; cells looked up by column name.
@@ -250,7 +245,7 @@ TEST_F(pipeline, snp_grouping_finds_the_chromosomes) {
 
     const std::vector<std::string> chi = lines_of(read_file(dir + "/fam.SNPchi"));
     const auto start = std::find_if(chi.begin(), chi.end(),
-                                    [](const std::string& l) { return trimmed(l) == "Final grouping"; });
+                                    [](const std::string& l) { return trim_blanks(l) == "Final grouping"; });
     ASSERT_NE(start, chi.end());
     std::map<std::string, int> group_of;  // marker name -> group
     for (auto it = start + 1; it != chi.end(); ++it) {
@@ -291,7 +286,7 @@ TEST_F(pipeline, qtl_found_above_the_permutation_threshold) {
     // every map marker is found among the scores, with phases that agree with its dosages
     const std::string join = read_file(dir + "/fam_chr1_fammapjoin.out");
     size_t matches = 0;
-    for (const std::string& line : lines_of(join)) matches += trimmed(line) == "Match!";
+    for (const std::string& line : lines_of(join)) matches += trim_blanks(line) == "Match!";
     EXPECT_EQ(matches, static_cast<size_t>(markers_per_chromosome));
     EXPECT_EQ(join.find("Q000"), std::string::npos);
 
@@ -305,14 +300,14 @@ TEST_F(pipeline, qtl_found_above_the_permutation_threshold) {
     ASSERT_NE(header + 1, results.end());
     const std::string best = *(header + 1);
     ASSERT_GE(best.size(), 118u) << best;
-    ASSERT_EQ(trimmed(best.substr(0, 4)), "1") << best;
-    ASSERT_EQ(trimmed(best.substr(6, 20)), "T1") << best;
+    ASSERT_EQ(trim_blanks(best.substr(0, 4)), "1") << best;
+    ASSERT_EQ(trim_blanks(best.substr(6, 20)), "T1") << best;
     const double best_position = std::atof(best.substr(28, 5).c_str());
     const double best_lod = std::atof(best.substr(111, 7).c_str());
 
     // the profile of trait 1 peaks at that LOD
     const auto profile = std::find_if(results.begin(), results.end(),
-                                      [](const std::string& l) { return trimmed(l) == "Profile for trait"; });
+                                      [](const std::string& l) { return trim_blanks(l) == "Profile for trait"; });
     ASSERT_TRUE(profile != results.end() && results.end() - profile > 3);
     double profile_max = -1;
     int positions = 0;
@@ -326,11 +321,11 @@ TEST_F(pipeline, qtl_found_above_the_permutation_threshold) {
     ASSERT_NO_FATAL_FAILURE(
         run("qtl_permutation", "fam_chr1\nfam\n1\n" + std::to_string(permutation_count) + "\n4711\n", &console_text));
     const std::vector<std::string> out = lines_of(console_text);
-    const auto lod_line = std::find_if(out.begin(), out.end(), [](const std::string& l) { return trimmed(l) == "lod"; });
+    const auto lod_line = std::find_if(out.begin(), out.end(), [](const std::string& l) { return trim_blanks(l) == "lod"; });
     ASSERT_NE(lod_line, out.end());
     std::vector<double> maxima;
     for (auto it = lod_line + 1; it != out.end(); ++it)
-        if (!trimmed(*it).empty()) maxima.push_back(std::atof(it->c_str()));
+        if (!trim_blanks(*it).empty()) maxima.push_back(std::atof(it->c_str()));
     ASSERT_EQ(maxima.size(), static_cast<size_t>(permutation_count));
     std::sort(maxima.begin(), maxima.end());
     // the value below which 95% of the maxima lie: the 48th of 50

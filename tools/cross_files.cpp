@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "plain_text.h"
+
 namespace {
 
 void append(std::string& dst, const char* fmt, auto... values) {
@@ -16,12 +18,6 @@ void append(std::string& dst, const char* fmt, auto... values) {
 std::string phase_text(const sim_marker& m, int parent) {
     std::string s;
     for (int k = 0; k < 4; ++k) s += static_cast<char>('0' + m.phase[4 * parent + k]);
-    return s;
-}
-
-std::string fixed(double v, int decimals) {
-    std::string s;
-    append(s, "%.*f", decimals, v);
     return s;
 }
 
@@ -84,7 +80,7 @@ std::string trait_file_text(const sim_family& f) {
         append(s, "%d", i + 1);
         for (int t = 0; t < 2; ++t) {
             const double v = f.traits[2 * i + t];
-            s += v == -99.0 ? " -99" : " " + fixed(v, 4);
+            s += v == -99.0 ? " -99" : " " + fixed_text(v, 4);
         }
         s += "\r\n";
     }
@@ -180,9 +176,9 @@ std::string truth_individuals_text(const sim_family& f) {
     for (int i = 0; i < st.individuals; ++i) {
         append(s, "%d\t%d\t%.6f\t%.4f\t", i + 1, family_genotype(f, i, st.qtl_chrom - 1, st.qtl_pos), f.t1_genetic[i],
                f.trait_values[2 * i]);
-        s += f.traits[2 * i] == -99.0 ? "-99" : fixed(f.traits[2 * i], 4);
+        s += f.traits[2 * i] == -99.0 ? "-99" : fixed_text(f.traits[2 * i], 4);
         append(s, "\t%.6f\t%.4f\t", 0.0, f.trait_values[2 * i + 1]);
-        s += f.traits[2 * i + 1] == -99.0 ? "-99" : fixed(f.traits[2 * i + 1], 4);
+        s += f.traits[2 * i + 1] == -99.0 ? "-99" : fixed_text(f.traits[2 * i + 1], 4);
         s += '\n';
     }
     return s;

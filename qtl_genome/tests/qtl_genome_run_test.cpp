@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "plain_text.h"
 #include "run_program.h"
 
 namespace {
@@ -41,11 +42,6 @@ std::vector<std::string> fields_of(const std::string& line) {
         if (tab == std::string::npos) return fields;
         start = tab + 1;
     }
-}
-
-std::string trimmed(const std::string& s) {
-    const std::size_t begin = s.find_first_not_of(' ');
-    return begin == std::string::npos ? std::string() : s.substr(begin, s.find_last_not_of(' ') - begin + 1);
 }
 
 // A value printed at two decimals, with the sign of a rounded zero dropped.
@@ -93,11 +89,11 @@ interval_results run_interval(const std::string& dir, const std::string& group) 
     for (std::size_t n = 0; n < lines.size(); ++n) {
         const std::string& line = lines[n];
         if (line.size() > 117 && (line.rfind("   1  T1 ", 0) == 0 || line.rfind("   2  T2 ", 0) == 0))
-            r.best[trimmed(line.substr(6, 20))] = {trimmed(line.substr(28, 5)), two_decimals(trimmed(line.substr(111, 7)))};
+            r.best[std::string(trim_blanks(line.substr(6, 20)))] = {std::string(trim_blanks(line.substr(28, 5))), two_decimals(std::string(trim_blanks(line.substr(111, 7))))};
         if (line != " Profile for trait") continue;
-        const std::string name = trimmed(lines[n + 2]);
+        const std::string name = std::string(trim_blanks(lines[n + 2]));
         for (n += 3; n < lines.size() && lines[n].size() == 18; ++n)
-            r.profile[name].push_back(two_decimals(trimmed(lines[n].substr(9))));
+            r.profile[name].push_back(two_decimals(std::string(trim_blanks(lines[n].substr(9)))));
     }
     return r;
 }
