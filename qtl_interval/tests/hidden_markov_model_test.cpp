@@ -78,6 +78,16 @@ double three_marker_paths(const toy_chain& t, double marginal[3][S]) {
 
 }  // namespace
 
+TEST(HiddenMarkovModel, OneStateBitIsOneSwitchedHomologue) {
+    // what the factored transition rests on: in every configuration, the homologues switched
+    // between two states are the bits in which they differ
+    const configuration_tables& conf = pairing_configurations();
+    for (int c = 0; c < pairing_configuration_count; ++c)
+        for (int s = 0; s < S; ++s)
+            for (int t = 0; t < S; ++t)
+                ASSERT_EQ(conf.switches[c][s][t], __builtin_popcount(static_cast<unsigned>(s ^ t))) << c << " " << s << " " << t;
+}
+
 TEST(HiddenMarkovModel, FactoredTransitionIsTheTable) {
     std::mt19937 random(3);
     std::uniform_real_distribution<double> u(0.0, 1.0);
