@@ -64,8 +64,16 @@ struct hmm_emission_source {
     const double* class_chance = nullptr;   // per marker (chance_stride apart): the chance of each class
     long chance_stride = 0;
 };
-// Rows from .. to-1 of the emissions of `states` states: e[m * states + k].
-void hmm_emissions(const hmm_emission_source& source, int states, int from, int to, double* e);
+// Rows from .. to-1 of the emissions of `states` states: e[m * states + k]. Inline: the passes
+// fill their emissions as they go, 16 states at a time.
+inline void hmm_emissions(const hmm_emission_source& source, int states, int from, int to, double* e) {
+    for (int m = from; m < to; ++m) {
+        const int* cls = source.state_class + m * source.class_stride;
+        const double* chance = source.class_chance + m * source.chance_stride;
+        double* row = e + static_cast<long>(m) * states;
+        for (int k = 0; k < states; ++k) row[k] = chance[cls[k]];
+    }
+}
 
 // v[k] *= e[k] for the `states` states; returns the sum of the products (the chance of the score
 // given everything before it: the scale of a scaled pass). Inline: every pass calls it at every marker.

@@ -5,14 +5,16 @@
 #include "hidden_markov_model.h"
 
 namespace {
+
 constexpr int S = hmm_states;
 // emissions are written this many markers at a time, so that a pass that stops early fills few
 constexpr int emission_block = 16;
-}  // namespace
 
-double hmm_forward(const hmm_chain& chain, double* e, double* alpha, double* scale, double floor) {
+// The pass with the form of the transition and of the rescaling fixed, so that the loop over the
+// markers holds no choice.
+template <bool table, bool divide>
+double forward_pass(const hmm_chain& chain, double* e, double* alpha, double* scale, double floor) {
     const int count = chain.count;
-    if (count == 0) return 0.0;
     hmm_emissions(chain.emission, S, 0, std::min(count, emission_block), e);
     double* a = alpha;
     double sum = 0.0;
@@ -25,7 +27,7 @@ double hmm_forward(const hmm_chain& chain, double* e, double* alpha, double* sca
     for (int m = 1; m < count; ++m) {
         if ((m & 15) == 0) hmm_emissions(chain.emission, S, m, std::min(count, m + emission_block), e);
         double* cur = a + static_cast<long>(m) * S;
-        if (chain.weight) {
+        if constexpr (table) {
             table_transition(cur - S, chain.weight + 5L * m, chain.switches, cur);
         } else {
             std::copy(cur - S, cur, cur);
@@ -33,7 +35,7 @@ double hmm_forward(const hmm_chain& chain, double* e, double* alpha, double* sca
         }
         sum = hmm_emit(cur, e + static_cast<long>(m) * S);
         scale[m] = sum;
-        if (chain.rescale == hmm_rescale::by_division) {
+        if constexpr (divide) {
             for (int s = 0; s < S; ++s) cur[s] /= sum;
         } else {
             const double inverse = 1.0 / sum;
@@ -47,4 +49,16 @@ double hmm_forward(const hmm_chain& chain, double* e, double* alpha, double* sca
         }
     }
     return log_l + std::log(product);
+}
+
+}  // namespace
+
+double hmm_forward(const hmm_chain& chain, double* e, double* alpha, double* scale, double floor) {
+    if (chain.count == 0) return 0.0;
+    const bool divide = chain.rescale == hmm_rescale::by_division;
+    if (chain.weight)
+        return divide ? forward_pass<true, true>(chain, e, alpha, scale, floor)
+                      : forward_pass<true, false>(chain, e, alpha, scale, floor);
+    return divide ? forward_pass<false, true>(chain, e, alpha, scale, floor)
+                  : forward_pass<false, false>(chain, e, alpha, scale, floor);
 }
