@@ -5,13 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "pairing_configurations.h"
+#include "hidden_markov_model.h"
 
 namespace {
 
 constexpr int states = pairing_states;
 constexpr int configurations = pairing_configuration_count;
-constexpr double prior = 0.0625;
 constexpr double log_prior = -2.772588722239781;
 constexpr double agreement = 0.995;
 constexpr double error = 0.005;
@@ -25,12 +24,8 @@ hmm_map prepare_hmm_map(const std::vector<double>& positions, const std::vector<
     map.transition.assign(static_cast<std::size_t>(nm) * 5, 0.0);
     map.log_transition.assign(static_cast<std::size_t>(nm) * 5, 0.0);
     for (int m = 1; m < nm; ++m) {
-        double r = recombination[m];
-        for (int k = 0; k <= 4; ++k) {
-            double t = std::pow(r, k) * std::pow(1.0 - r, 4 - k);
-            map.transition[m * 5 + k] = t;
-            map.log_transition[m * 5 + k] = std::log(t);
-        }
+        transition_weights(recombination[m], &map.transition[m * 5]);
+        for (int k = 0; k <= 4; ++k) map.log_transition[m * 5 + k] = std::log(map.transition[m * 5 + k]);
     }
     map.locus_of_marker.assign(nm, 0);
     for (int m = 0; m < nm; ++m) {
@@ -106,6 +101,12 @@ void genotype_probabilities(const hmm_map& map, const qtl_genotype_tables&,
     }
     const double top = *std::max_element(best_score, best_score + configurations);
 
+    // The chance of the individual's score at each marker given each genotype, the same in every
+    // configuration.
+    work.genotype_chance.resize(static_cast<std::size_t>(nm) * G);
+    for (std::size_t k = 0; k < work.genotype_chance.size(); ++k)
+        work.genotype_chance[k] = compatibility[k] ? agreement : error;
+
     double total_weight = 0.0;
     for (int c = 0; c < configurations; ++c) {
         const double weight = std::exp(best_score[c] - top);
@@ -114,40 +115,14 @@ void genotype_probabilities(const hmm_map& map, const qtl_genotype_tables&,
         double* a = work.forward.data();
         double* b = work.backward.data();
         double* scale = work.scale.data();
-        for (int m = 0; m < nm; ++m)
-            for (int s = 0; s < states; ++s)
-                e[m * states + s] = compatibility[m * G + conf.genotype[c][s]] ? agreement : error;
-        // Scaled forward values.
-        double sum = 0.0;
-        for (int s = 0; s < states; ++s) sum += a[s] = e[s] * prior;
-        scale[0] = sum;
-        for (int s = 0; s < states; ++s) a[s] /= sum;
-        for (int m = 1; m < nm; ++m) {
-            const double* t = &map.transition[m * 5];
-            const double* prev = a + (m - 1) * states;
-            double* cur = a + m * states;
-            sum = 0.0;
-            for (int s = 0; s < states; ++s) {
-                double acc = 0.0;
-                for (int p = 0; p < states; ++p) acc += prev[p] * t[conf.switches[c][p][s]];
-                sum += cur[s] = e[m * states + s] * acc;
-            }
-            scale[m] = sum;
-            for (int s = 0; s < states; ++s) cur[s] /= sum;
-        }
-        // Backward values with the same scale.
-        for (int s = 0; s < states; ++s) b[(nm - 1) * states + s] = 1.0;
-        for (int m = nm - 1; m >= 1; --m) {
-            const double* t = &map.transition[m * 5];
-            const double* after = b + m * states;
-            const double* em = e + m * states;
-            double* cur = b + (m - 1) * states;
-            for (int s = 0; s < states; ++s) {
-                double acc = 0.0;
-                for (int q = 0; q < states; ++q) acc += t[conf.switches[c][s][q]] * em[q] * after[q];
-                cur[s] = acc / scale[m];
-            }
-        }
+        hmm_chain chain;
+        chain.count = nm;
+        chain.emission = {conf.genotype[c], 0, work.genotype_chance.data(), G};
+        chain.weight = map.transition.data();
+        chain.switches = conf.switches[c];
+        chain.rescale = hmm_rescale::by_division;
+        hmm_forward(chain, e, a, scale);
+        hmm_backward(chain, e, scale, b);
         // Posteriors; with this scaling their total is the same at every marker.
         double norm = 0.0;
         for (int s = 0; s < states; ++s) norm += a[s] * b[s];

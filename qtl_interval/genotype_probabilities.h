@@ -26,7 +26,7 @@ hmm_map prepare_hmm_map(const std::vector<double>& positions, const std::vector<
 // Work space of one caller (one per thread); sized on first use.
 struct hmm_workspace {
     std::vector<double> emission, forward, backward, scale, posterior, viterbi, marker_prob,
-        locus_prob;
+        locus_prob, genotype_chance;
 };
 
 // compatibility: nm x 36 (marker-major, see compatibility_table);

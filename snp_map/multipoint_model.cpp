@@ -1,7 +1,8 @@
-// Multipoint hidden Markov model of one linkage group: forward-backward in the nine pairing
-// configurations (apart, or joined by changes of pairing), EM for the adjacent recombination
-// fractions, the scoring-error rates and the chance of a change, and the likelihood of other
-// phases of single markers.
+// Multipoint model of one linkage group on the genotype model's hidden Markov model (in the nine
+// pairing configurations apart, or joined by changes of pairing; see hidden_markov_model.h and
+// pairing_change_chain.h) with a scoring-error term: EM for the adjacent recombination fractions,
+// the scoring-error rates and the chance of a change, and the likelihood of other phases, orders,
+// insertions and renumberings with everything else fixed.
 #include "multipoint_model.h"
 
 #include <omp.h>
@@ -10,13 +11,14 @@
 #include <cmath>
 #include <limits>
 
+#include "hidden_markov_model.h"
 #include "map_function.h"
 #include "marker_screening.h"
-#include "pairing_configurations.h"
+#include "pairing_change_chain.h"
 
 namespace {
 
-constexpr int S = pairing_states;
+constexpr int S = hmm_states;
 constexpr int C = pairing_configuration_count;
 constexpr double ln10 = 2.302585092994046;
 // Configurations this much less likely than the rest are left out of the sums over states: an
@@ -26,37 +28,6 @@ constexpr double negligible_weight = 1e-7;
 // Configurations this much less likely than the rest are left out of the forward passes of the
 // EM steps that follow, until the next full step: nothing they could add is printed.
 constexpr double unlikely_weight = 1e-15;
-
-// Applies the transition of one interval to v[16]: every bivalent keeps its homologue with
-// probability 1 - r and switches with probability r, independently. The product over the four
-// bivalents is r^k (1-r)^(4-k) for k switches, exactly the model's transition, because a change of
-// one state bit is one switch (see pairing_configurations.h; a test checks it against the table).
-inline void mix(double* v, double r) {
-    const double q = 1.0 - r;
-    // the four bivalents in turn, each pass over fixed pairs of states so that it vectorises
-    for (int s = 0; s < 8; ++s) {
-        const double x = v[s], y = v[s + 8];
-        v[s] = q * x + r * y;
-        v[s + 8] = r * x + q * y;
-    }
-    for (int base = 0; base < 16; base += 8)
-        for (int s = base; s < base + 4; ++s) {
-            const double x = v[s], y = v[s + 4];
-            v[s] = q * x + r * y;
-            v[s + 4] = r * x + q * y;
-        }
-    for (int base = 0; base < 16; base += 4)
-        for (int s = base; s < base + 2; ++s) {
-            const double x = v[s], y = v[s + 2];
-            v[s] = q * x + r * y;
-            v[s + 2] = r * x + q * y;
-        }
-    for (int s = 0; s < 16; s += 2) {
-        const double x = v[s], y = v[s + 1];
-        v[s] = q * x + r * y;
-        v[s + 1] = r * x + q * y;
-    }
-}
 
 // Expected dosage of every state of every configuration at one marker: dosage[c * 16 + s].
 void state_dosages(const std::array<int, 8>& phase, int* dosage) {
@@ -79,6 +50,7 @@ int possible_scores(const std::array<int, 8>& phase) {
 
 struct model_work {
     std::vector<double> alpha, beta, scale, emission;   // count x 16 (scale: count)
+    std::vector<double> chance;     // count x 5: the chance of the individual's score given each dosage
     std::vector<double> switched;   // with pairing changes: count x 144, forward values of marker m-1
                                     // after the switches of the interval before m, before the changes
 };
@@ -128,100 +100,38 @@ inline double wrong_score(const marker_inputs& in, int m, double error_rate) {
 inline double either_error(double a, double b) { return a + b - a * b; }
 inline double marker_rate_at(const double* marker_rate, int m) { return marker_rate ? marker_rate[m] : 0.0; }
 
-// Emission of `states` states from state `first` (c * 16 and 16 for configuration c, 0 and 144
-// for all nine) at markers from .. to-1 (to < 0: to the last) of one individual:
-// e[m * states + k] for state first + k.
-void state_emissions(const group_markers& g, const marker_inputs& in, int individual, int first, int states,
-                     double error_rate, const double* marker_rate, double* e, int from = 0, int to = -1) {
-    if (to < 0) to = g.count;
-    for (int m = from; m < to; ++m) {
+// The chance of individual i's score at each marker given each dosage (0-4) of a state:
+// chance[m * 5 + d]. A score the model does not read (missing, or one the parents cannot give)
+// has chance 1 whatever the state.
+void score_chances(const group_markers& g, const marker_inputs& in, int individual, double error_rate,
+                   const double* marker_rate, double* chance) {
+    for (int m = 0; m < g.count; ++m) {
         const int obs = g.score[static_cast<std::size_t>(m) * g.individual_count + individual];
-        double* row = e + static_cast<std::size_t>(m) * states;
+        double* of_dosage = chance + static_cast<std::size_t>(m) * 5;
         if (!counted(in, m, obs)) {
-            std::fill(row, row + states, 1.0);
+            std::fill(of_dosage, of_dosage + 5, 1.0);
             continue;
         }
         const double rate = either_error(error_rate, marker_rate_at(marker_rate, m));
         const double right = right_score(in, m, rate), wrong = wrong_score(in, m, rate);
-        double of_dosage[5] = {wrong, wrong, wrong, wrong, wrong};
+        std::fill(of_dosage, of_dosage + 5, wrong);
         of_dosage[obs] = right;
-        const int* d = &in.dosage[static_cast<std::size_t>(m) * C * S + first];
-        for (int k = 0; k < states; ++k) row[k] = of_dosage[d[k]];
     }
 }
 
-// The same for the 16 states of configuration c.
-void emissions(const group_markers& g, const marker_inputs& in, int individual, int c, double error_rate,
-               const double* marker_rate, double* e, int from = 0, int to = -1) {
-    state_emissions(g, in, individual, c * S, S, error_rate, marker_rate, e, from, to);
+// The emissions of the states from `first` on (c * 16 for configuration c; 0 for the 144 of all
+// nine): each state's dosage at the marker, and the chances of the score (count x 5).
+hmm_emission_source emission_source(const marker_inputs& in, int first, const double* chance) {
+    return {in.dosage.data() + first, static_cast<long>(C) * S, chance, 5};
 }
 
-// Scaled forward values of one configuration; returns the natural log likelihood. fill(from, to)
-// puts the emissions of markers from .. to-1 into e before the pass reaches them. The likelihood of
-// the markers so far only falls along the map (each scale is at most 1), so once it is below
-// `floor` the pass stops and returns it: the configuration cannot matter, and the rest of its
-// values are never read.
-template <class Fill>
-double forward(int count, const double* e, const std::vector<double>& r, model_work& w, Fill fill,
-               double floor = -std::numeric_limits<double>::infinity()) {
-    fill(0, std::min(count, 16));
-    double* a = w.alpha.data();
-    double* scale = w.scale.data();
-    double sum = 0.0;
-    for (int s = 0; s < S; ++s) sum += a[s] = e[s] / S;
-    scale[0] = sum;
-    for (int s = 0; s < S; ++s) a[s] /= sum;
-    // the scales are multiplied up and their logarithm taken every 16 markers: each lies between
-    // the smallest emission and 1, so 16 of them cannot underflow
-    double log_l = 0.0, product = sum;
-    for (int m = 1; m < count; ++m) {
-        if ((m & 15) == 0) fill(m, std::min(count, m + 16));
-        double* cur = a + static_cast<std::size_t>(m) * S;
-        std::copy(cur - S, cur, cur);
-        mix(cur, r[m]);
-        sum = 0.0;
-        const double* em = e + static_cast<std::size_t>(m) * S;
-        for (int s = 0; s < S; ++s) sum += cur[s] *= em[s];
-        scale[m] = sum;
-        const double inverse = 1.0 / sum;
-        for (int s = 0; s < S; ++s) cur[s] *= inverse;
-        product *= sum;
-        if ((m & 15) == 0) {
-            log_l += std::log(product);
-            product = 1.0;
-            if (log_l < floor) return log_l;
-        }
-    }
-    return log_l + std::log(product);
-}
-
-// Backward values in the scale of the forward pass.
-void backward(int count, const double* e, const std::vector<double>& r, model_work& w) {
-    double* b = w.beta.data();
-    const double* scale = w.scale.data();
-    std::fill(b + static_cast<std::size_t>(count - 1) * S, b + static_cast<std::size_t>(count) * S, 1.0);
-    for (int m = count - 1; m >= 1; --m) {
-        const double* after = b + static_cast<std::size_t>(m) * S;
-        const double* em = e + static_cast<std::size_t>(m) * S;
-        double* cur = b + static_cast<std::size_t>(m - 1) * S;
-        for (int s = 0; s < S; ++s) cur[s] = em[s] * after[s] / scale[m];
-        mix(cur, r[m]);
-    }
-}
-
-// Expected number of switched homologues over one interval, from the forward values a before it
-// and the backward values b at the same marker (b = the transition applied to emission x backward
-// after it, up to a scale). The transition is a product over the four bivalents, each keeping its
-// homologue with chance q = 1 - r; undoing one bivalent's part of b gives the backward values with
-// that bivalent left free, so the chance that bivalent `bit` switches is
-//   r (q X - r T) / ((1 - 2r) T),  T = sum a(s) b(s),  X[bit] = sum a(s) b(s ^ bit),
-// and no transition has to be applied here at all.
-inline double expected_switches(double total, const double* x, double r) {
-    if (!(total > 0.0)) return 0.0;
-    const double q = 1.0 - r, inverse = 1.0 / total;
-    double switched = 0.0;
-    for (int k = 0; k < 4; ++k) switched += std::max(0.0, q * x[k] * inverse - r);
-    return r * switched / (1.0 - 2.0 * r);
+// The chain of configuration c at fractions r, its emissions from chance (count x 5).
+hmm_chain fixed_chain(int count, const marker_inputs& in, int c, const double* chance, const std::vector<double>& r) {
+    hmm_chain chain;
+    chain.count = count;
+    chain.emission = emission_source(in, c * S, chance);
+    chain.r = r.data();
+    return chain;
 }
 
 // Work arrays for `count` markers of `states` states each (16: one configuration; 144: all nine
@@ -232,6 +142,7 @@ void size_work(model_work& w, int count, int states = S) {
     w.beta.resize(cells);
     w.scale.resize(static_cast<std::size_t>(count));
     w.emission.resize(cells);
+    w.chance.resize(static_cast<std::size_t>(count) * 5);
     if (states > S) w.switched.resize(cells);
 }
 
@@ -254,7 +165,7 @@ void state_before_marker(const model_work& w, int m, const std::vector<double>& 
     }
     const double* prev = w.alpha.data() + static_cast<std::size_t>(m - 1) * S;
     std::copy(prev, prev + S, f);
-    mix(f, r[m]);
+    hmm_transition(f, r[m]);
 }
 
 // Forward values of the configurations of individual i in `active` (bit c; the others are taken
@@ -269,21 +180,23 @@ double individual_passes(const group_markers& g, const marker_inputs& in, int i,
                          unsigned active = all_configurations, unsigned first = 0) {
     double ll[C];
     double best = -std::numeric_limits<double>::infinity();
+    double* chance = w[0].chance.data();   // the same in every configuration
+    score_chances(g, in, i, error_rate, marker_rate, chance);
     first &= active;
     for (unsigned part : {first, active & ~first})
         for (int c = 0; c < C; ++c) {
             if (!((active >> c) & 1)) ll[c] = -std::numeric_limits<double>::infinity();
             if (!((part >> c) & 1)) continue;
-            double* e = w[c].emission.data();
             const double floor = best + std::log(unlikely_weight);
-            ll[c] = forward(g.count, e, r, w[c],
-                            [&](int from, int to) { emissions(g, in, i, c, error_rate, marker_rate, e, from, to); },
-                            floor);
+            ll[c] = hmm_forward(fixed_chain(g.count, in, c, chance, r), w[c].emission.data(), w[c].alpha.data(),
+                                w[c].scale.data(), floor);
             best = std::max(best, ll[c]);
         }
     const double log_l = combine(ll, weight);
     for (int c = 0; c < C; ++c)
-        if (weight[c] >= negligible_weight) backward(g.count, w[c].emission.data(), r, w[c]);
+        if (weight[c] >= negligible_weight)
+            hmm_backward(fixed_chain(g.count, in, c, chance, r), w[c].emission.data(), w[c].scale.data(),
+                         w[c].beta.data());
     return log_l;
 }
 
@@ -326,131 +239,24 @@ unsigned active_of(const multipoint_fit& fit, int i) {
     return fit.active.empty() ? all_configurations : fit.active[static_cast<std::size_t>(i)];
 }
 
-// ---- Pairing changes along the group ----------------------------------------------------------
-// A parent whose homologues change partners along the chromosome (a quadrivalent) transmits a
-// gamete that one fixed pairing cannot explain: the fixed model reads it as extra switches. With
-// chance `change` per interval each parent's pairing changes after the bivalents' switches, the
-// gamete keeping its two homologues: they lie in different bivalents of exactly one other pairing,
-// so the move is determined. The nine configurations then form one chain of 9 x 16 states
-// (state c * 16 + s); with change 0 it is the fixed model exactly.
-constexpr int CS = C * S;
-
-// partner[p][x]: state x with parent p's pairing changed and its gamete kept; both[x]: with both
-// parents' changed (the two changes touch different parts of the state, so their order does not
-// matter).
-struct change_tables {
-    int partner[2][CS];
-    int both[CS];
-};
-
-change_tables make_change_tables() {
-    const configuration_tables& conf = pairing_configurations();
-    change_tables t{};
-    for (int c = 0; c < C; ++c)
-        for (int s = 0; s < S; ++s)
-            for (int p = 0; p < 2; ++p) {
-                // the other parent's pairing and gamete stay; this parent's gamete (its part of the
-                // genotype) stays, in another pairing
-                int found = -1;
-                for (int d = 0; d < C; ++d) {
-                    const bool same_other = p == 0 ? d % 3 == c % 3 : d / 3 == c / 3;
-                    const bool other_own = p == 0 ? d / 3 != c / 3 : d % 3 != c % 3;
-                    if (!same_other || !other_own) continue;
-                    for (int u = 0; u < S; ++u) {
-                        const bool kept = p == 0 ? (u & 3) == (s & 3) : (u >> 2) == (s >> 2);
-                        if (kept && conf.genotype[d][u] == conf.genotype[c][s]) found = d * S + u;
-                    }
-                }
-                t.partner[p][c * S + s] = found;
-            }
-    for (int x = 0; x < CS; ++x) t.both[x] = t.partner[0][t.partner[1][x]];
-    return t;
-}
-
-const change_tables& pairing_changes() {
-    static const change_tables t = make_change_tables();
-    return t;
-}
-
-// Applies P1's pairing changes to v[144] (into w). The change moves the four states of P2's gamete
-// pairs together (s = 4a + b keeps b), so it moves runs of four.
-inline void change_first_parent(const double* v, double* w, double change, const change_tables& t) {
-    const double keep = 1.0 - change;
-    for (int x = 0; x < CS; x += 4) {
-        const double* from = v + t.partner[0][x];
-        for (int b = 0; b < 4; ++b) w[x + b] = keep * v[x + b] + change * from[b];
-    }
-}
-
-// Sums over the 144 states in eight interleaved parts, added up in a fixed order: the same result
-// every time, and the parts run side by side.
-constexpr int lanes = 8;
-inline double lane_total(const double* part) {
-    return ((part[0] + part[1]) + (part[2] + part[3])) + ((part[4] + part[5]) + (part[6] + part[7]));
-}
+// ---- Pairing changes along the group (see pairing_change_chain.h) ---------------------------------
+constexpr int CS = chain_states;
+constexpr int lanes = chain_lanes;
 
 // Scaled forward and backward values of the coupled chain for individual i (in w); returns the
-// natural log likelihood. Every configuration starts with chance 1/9, every state within it 1/16.
+// natural log likelihood.
 double coupled_passes(const group_markers& g, const marker_inputs& in, int i, const std::vector<double>& r,
                       double change, double error_rate, const double* marker_rate, model_work& w) {
-    const change_tables& t = pairing_changes();
-    const int M = g.count;
-    double* e = w.emission.data();
-    state_emissions(g, in, i, 0, CS, error_rate, marker_rate, e);
-    double* a = w.alpha.data();
-    double* scale = w.scale.data();
-    double log_l = 0.0;
-    for (int m = 0; m < M; ++m) {
-        double* cur = a + static_cast<std::size_t>(m) * CS;
-        const double* em = e + static_cast<std::size_t>(m) * CS;
-        double part[lanes] = {};
-        if (m == 0) {
-            std::fill(cur, cur + CS, 1.0 / CS);
-            for (int x = 0; x < CS; x += lanes)
-                for (int j = 0; j < lanes; ++j) part[j] += cur[x + j] *= em[x + j];
-        } else {
-            // switches, P1's changes, then P2's changes with the emissions
-            double* sw = w.switched.data() + static_cast<std::size_t>(m) * CS;
-            std::copy(cur - CS, cur, sw);
-            for (int c = 0; c < C; ++c) mix(sw + c * S, r[m]);
-            double first[CS];
-            change_first_parent(sw, first, change, t);
-            const double keep = 1.0 - change;
-            for (int x = 0; x < CS; x += lanes)
-                for (int j = 0; j < lanes; ++j) {
-                    const double v = (keep * first[x + j] + change * first[t.partner[1][x + j]]) * em[x + j];
-                    cur[x + j] = v;
-                    part[j] += v;
-                }
-        }
-        const double sum = lane_total(part);
-        scale[m] = sum;
-        const double inverse = 1.0 / sum;
-        for (int x = 0; x < CS; ++x) cur[x] *= inverse;
-        log_l += std::log(sum);
-    }
-    // backward: b[m-1] = switches(changes(e[m] b[m])) / scale[m], both parts symmetric
-    double* b = w.beta.data();
-    std::fill(b + static_cast<std::size_t>(M - 1) * CS, b + static_cast<std::size_t>(M) * CS, 1.0);
-    for (int m = M - 1; m >= 1; --m) {
-        const double* after = b + static_cast<std::size_t>(m) * CS;
-        const double* em = e + static_cast<std::size_t>(m) * CS;
-        double* cur = b + static_cast<std::size_t>(m - 1) * CS;
-        const double inverse = 1.0 / scale[m], keep = 1.0 - change;
-        double y[CS], first[CS];
-        for (int x = 0; x < CS; ++x) y[x] = em[x] * after[x] * inverse;
-        change_first_parent(y, first, change, t);
-        for (int x = 0; x < CS; ++x) cur[x] = keep * first[x] + change * first[t.partner[1][x]];
-        for (int c = 0; c < C; ++c) mix(cur + c * S, r[m]);
-    }
-    return log_l;
+    score_chances(g, in, i, error_rate, marker_rate, w.chance.data());
+    hmm_emissions(emission_source(in, 0, w.chance.data()), CS, 0, g.count, w.emission.data());
+    return pairing_change_passes(g.count, w.emission.data(), r.data(), change, w.alpha.data(), w.beta.data(),
+                                 w.switched.data(), w.scale.data());
 }
 
 // Individual i's expected switches per interval (sw[m]), wrong scores per marker (er[m]), added,
 // and its expected pairing changes (both parents, the whole group), returned; from coupled_passes.
 double coupled_expectations(const group_markers& g, const marker_inputs& in, int i, const std::vector<double>& r,
                             double change, const model_work& w, double* sw, double* er) {
-    const change_tables& t = pairing_changes();
     const int M = g.count, N = g.individual_count;
     const double* a = w.alpha.data();
     const double* b = w.beta.data();
@@ -481,28 +287,10 @@ double coupled_expectations(const group_markers& g, const marker_inputs& in, int
         // next interval read as in the fixed model, summed over the configurations
         if (m + 1 < M) sw[m + 1] += expected_switches(all, across, r[m + 1]);
         if (scored) er[m] += all > 0.0 ? wrong / all : 0.0;
-        if (m + 1 < M && change > 0.0 && all > 0.0) {
-            // From the states after the switches (A) and the backward values before the changes (y),
-            // P1 changes with chance change x sum_u A(u) y1(partner0 u) / all, y1 = y with P2's
-            // changes applied: y1(partner0 u) = keep y(partner0 u) + change y(both u). With the same
-            // for P2, the expected changes of the interval are
-            //   change (keep sum A(u) (y(partner0 u) + y(partner1 u)) + 2 change sum A(u) y(both u)) / all.
-            const double* A = w.switched.data() + static_cast<std::size_t>(m + 1) * CS;
-            double y[CS];
-            const double* en = e + static_cast<std::size_t>(m + 1) * CS;
-            const double* bn = b + static_cast<std::size_t>(m + 1) * CS;
-            const double inverse = 1.0 / w.scale[m + 1];
-            for (int x = 0; x < CS; ++x) y[x] = en[x] * bn[x] * inverse;
-            const double keep = 1.0 - change;
-            double one[lanes] = {}, two[lanes] = {};
-            for (int x0 = 0; x0 < CS; x0 += lanes)
-                for (int j = 0; j < lanes; ++j) {
-                    const int x = x0 + j;
-                    one[j] += A[x] * (y[t.partner[0][x]] + y[t.partner[1][x]]);
-                    two[j] += A[x] * y[t.both[x]];
-                }
-            changes += change * (keep * lane_total(one) + 2.0 * change * lane_total(two)) / all;
-        }
+        if (m + 1 < M && change > 0.0 && all > 0.0)
+            changes += expected_pairing_changes(w.switched.data() + static_cast<std::size_t>(m + 1) * CS,
+                                                e + static_cast<std::size_t>(m + 1) * CS,
+                                                b + static_cast<std::size_t>(m + 1) * CS, w.scale[m + 1], change, all);
     }
     return changes;
 }
@@ -875,7 +663,7 @@ std::vector<double> swap_likelihoods(const group_markers& g, const multipoint_fi
                         const double* e2 = e + static_cast<std::size_t>(m + 2) * S;
                         const double* b2 = w[c].beta.data() + static_cast<std::size_t>(m + 2) * S;
                         for (int s = 0; s < S; ++s) tail[s] = e2[s] * b2[s];
-                        mix(tail, fit.r[m + 2]);
+                        hmm_transition(tail, fit.r[m + 2]);
                     } else {
                         for (int s = 0; s < S; ++s) tail[s] = 1.0;
                     }
@@ -884,8 +672,8 @@ std::vector<double> swap_likelihoods(const group_markers& g, const multipoint_fi
                         a[s] = f[s] * em[s];
                         b[s] = f[s] * en[s];
                     }
-                    mix(a, fit.r[m + 1]);
-                    mix(b, fit.r[m + 1]);
+                    hmm_transition(a, fit.r[m + 1]);
+                    hmm_transition(b, fit.r[m + 1]);
                     double va = 0.0, vb = 0.0;
                     for (int s = 0; s < S; ++s) {
                         va += a[s] * en[s] * tail[s];
@@ -953,24 +741,24 @@ std::vector<std::vector<double>> insertion_likelihoods(const group_markers& g, c
                 const double* scale = w[c].scale.data();
                 // before the first marker
                 for (int t = 0; t < S; ++t) p[t] = e[t] * b[t];
-                mix(p, r_end);
+                hmm_transition(p, r_end);
                 for (int t = 0; t < S; ++t) p[t] /= S * scale[0];
                 // between markers m-1 and m
                 for (int m = 1; m < M; ++m) {
                     double before[S], after[S];
                     std::copy(a + static_cast<std::size_t>(m - 1) * S, a + static_cast<std::size_t>(m) * S, before);
-                    mix(before, half[m]);
+                    hmm_transition(before, half[m]);
                     const double* em = e + static_cast<std::size_t>(m) * S;
                     const double* bm = b + static_cast<std::size_t>(m) * S;
                     for (int t = 0; t < S; ++t) after[t] = em[t] * bm[t];
-                    mix(after, half[m]);
+                    hmm_transition(after, half[m]);
                     double* pm = p + static_cast<std::size_t>(m) * W;
                     for (int t = 0; t < S; ++t) pm[t] = before[t] * after[t] / scale[m];
                 }
                 // after the last marker
                 double* pl = p + static_cast<std::size_t>(M) * W;
                 std::copy(a + static_cast<std::size_t>(M - 1) * S, a + static_cast<std::size_t>(M) * S, pl);
-                mix(pl, r_end);
+                hmm_transition(pl, r_end);
                 for (int m = 0; m <= M; ++m) {
                     double* pm = p + static_cast<std::size_t>(m) * W;
                     double sum = 0.0;
@@ -1038,6 +826,7 @@ std::array<std::vector<double>, 2> block_insertion_likelihoods(const group_marke
         model_work w[C];
         for (model_work& x : w) size_work(x, M);
         std::vector<double> block_emission(static_cast<std::size_t>(B) * S);
+        std::vector<double> block_chance(static_cast<std::size_t>(B) * 5);
         std::vector<double> ratio(static_cast<std::size_t>(2) * (M + 1));
         std::vector<double> log_scale(static_cast<std::size_t>(2) * (M + 1));
 #pragma omp for schedule(dynamic, 4)
@@ -1048,9 +837,10 @@ std::array<std::vector<double>, 2> block_insertion_likelihoods(const group_marke
             // the configurations' terms differ in scale: each slot's are added relative to the first
             std::fill(ratio.begin(), ratio.end(), 0.0);
             std::fill(log_scale.begin(), log_scale.end(), -std::numeric_limits<double>::infinity());
+            score_chances(block, block_in, i, error_of(fit, i), block_rate, block_chance.data());
             for (int c = 0; c < C; ++c) {
                 if (weight[c] < negligible_weight) continue;
-                emissions(block, block_in, i, c, error_of(fit, i), block_rate, block_emission.data());
+                hmm_emissions(emission_source(block_in, c * S, block_chance.data()), S, 0, B, block_emission.data());
                 const double* a = w[c].alpha.data();
                 const double* b = w[c].beta.data();
                 const double* e = w[c].emission.data();
@@ -1061,14 +851,14 @@ std::array<std::vector<double>, 2> block_insertion_likelihoods(const group_marke
                     if (j == 0) std::fill(before, before + S, 1.0 / S);
                     else {
                         std::copy(a + static_cast<std::size_t>(j - 1) * S, a + static_cast<std::size_t>(j) * S, before);
-                        mix(before, j < M ? half[j] : r_end);
+                        hmm_transition(before, j < M ? half[j] : r_end);
                     }
                     double divide = 1.0;
                     if (j < M) {
                         const double* ej = e + static_cast<std::size_t>(j) * S;
                         const double* bj = b + static_cast<std::size_t>(j) * S;
                         for (int t = 0; t < S; ++t) after[t] = ej[t] * bj[t];
-                        mix(after, j > 0 ? half[j] : r_end);
+                        hmm_transition(after, j > 0 ? half[j] : r_end);
                         divide = scale[j];
                     } else {
                         std::fill(after, after + S, 1.0);
@@ -1081,10 +871,8 @@ std::array<std::vector<double>, 2> block_insertion_likelihoods(const group_marke
                         double log_v = 0.0, product = 1.0;
                         for (int k = 0; k < B; ++k) {
                             const int marker = way == 0 ? k : B - 1 - k;
-                            if (k > 0) mix(v, way == 0 ? block_r[k] : reversed_r[k]);
-                            const double* eb = &block_emission[static_cast<std::size_t>(marker) * S];
-                            double sum = 0.0;
-                            for (int t = 0; t < S; ++t) sum += v[t] *= eb[t];
+                            if (k > 0) hmm_transition(v, way == 0 ? block_r[k] : reversed_r[k]);
+                            const double sum = hmm_emit(v, &block_emission[static_cast<std::size_t>(marker) * S]);
                             const double inverse = 1.0 / sum;
                             for (int t = 0; t < S; ++t) v[t] *= inverse;
                             product *= sum;
@@ -1191,7 +979,9 @@ std::vector<std::vector<double>> relabel_likelihoods(const group_markers& g, con
     std::vector<double> per(static_cast<std::size_t>(N) * K * PP, 0.0);
 #pragma omp parallel
     {
-        std::vector<double> e(static_cast<std::size_t>(M) * S);
+        std::vector<double> e(static_cast<std::size_t>(M) * S), alpha(static_cast<std::size_t>(M) * S),
+            beta(static_cast<std::size_t>(M) * S), scale(static_cast<std::size_t>(M)), own_scale(static_cast<std::size_t>(M)),
+            chance(static_cast<std::size_t>(M) * 5);
         // at each cut k and configuration: the forward values at k-1 (normalised) with the log of
         // their scale, and the emission x backward values at k (normalised) with theirs
         std::vector<double> before(static_cast<std::size_t>(K) * C * S), after(static_cast<std::size_t>(K) * C * S);
@@ -1200,38 +990,36 @@ std::vector<std::vector<double>> relabel_likelihoods(const group_markers& g, con
 #pragma omp for schedule(dynamic, 4)
         for (int i = 0; i < N; ++i) {
             if (unscored(g, in, i)) continue;   // adds nothing
+            score_chances(g, in, i, error_of(fit, i), marker_rates_of(fit), chance.data());
             for (int c = 0; c < C; ++c) {
-                emissions(g, in, i, c, error_of(fit, i), marker_rates_of(fit), e.data());
-                double v[S];
+                // the forward values divided by their sums; the backward values by their own sums,
+                // so that the two sides of a cut are each in a scale of their own
+                hmm_chain chain = fixed_chain(M, in, c, chance.data(), fit.r);
+                chain.rescale = hmm_rescale::by_division;
+                hmm_forward(chain, e.data(), alpha.data(), scale.data());
+                hmm_backward(chain, e.data(), nullptr, beta.data(), own_scale.data());
                 double log_v = 0.0;
                 for (int m = 0; m < M; ++m) {
-                    if (m == 0) std::fill(v, v + S, 1.0 / S);
-                    else mix(v, fit.r[m]);
-                    double sum = 0.0;
-                    const double* em = &e[static_cast<std::size_t>(m) * S];
-                    for (int s = 0; s < S; ++s) sum += v[s] *= em[s];
-                    for (int s = 0; s < S; ++s) v[s] /= sum;
-                    log_v += std::log(sum);
+                    log_v += std::log(scale[m]);
                     for (int k = 0; k < K; ++k)
                         if (cuts[k] == m + 1) {
-                            std::copy(v, v + S, &before[(static_cast<std::size_t>(k) * C + c) * S]);
+                            const double* am = &alpha[static_cast<std::size_t>(m) * S];
+                            std::copy(am, am + S, &before[(static_cast<std::size_t>(k) * C + c) * S]);
                             log_before[static_cast<std::size_t>(k) * C + c] = log_v;
                         }
                 }
-                std::fill(v, v + S, 1.0);
                 log_v = 0.0;
                 for (int m = M - 1; m >= 1; --m) {
-                    const double* em = &e[static_cast<std::size_t>(m) * S];
-                    double sum = 0.0;
-                    for (int s = 0; s < S; ++s) sum += v[s] *= em[s];
-                    for (int s = 0; s < S; ++s) v[s] /= sum;
-                    log_v += std::log(sum);
+                    log_v += std::log(own_scale[m]);
                     for (int k = 0; k < K; ++k)
                         if (cuts[k] == m) {
-                            std::copy(v, v + S, &after[(static_cast<std::size_t>(k) * C + c) * S]);
+                            // emission x backward at m, divided by its sum (as the backward pass had it)
+                            const double* em = &e[static_cast<std::size_t>(m) * S];
+                            const double* bm = &beta[static_cast<std::size_t>(m) * S];
+                            double* u = &after[(static_cast<std::size_t>(k) * C + c) * S];
+                            for (int s = 0; s < S; ++s) u[s] = em[s] * bm[s] / own_scale[m];
                             log_after[static_cast<std::size_t>(k) * C + c] = log_v;
                         }
-                    mix(v, fit.r[m]);
                 }
             }
             for (int k = 0; k < K; ++k) {
@@ -1244,7 +1032,7 @@ std::vector<std::vector<double>> relabel_likelihoods(const group_markers& g, con
                         const double* u = &after[(static_cast<std::size_t>(k) * C + to) * S];
                         double w[S];
                         for (int s = 0; s < S; ++s) w[s] = u[t.as_s[at * S + s]];
-                        mix(w, r);
+                        hmm_transition(w, r);
                         const double* f = &before[(static_cast<std::size_t>(k) * C + c) * S];
                         double dot = 0.0;
                         for (int s = 0; s < S; ++s) dot += f[s] * w[s];

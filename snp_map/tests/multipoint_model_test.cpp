@@ -1,5 +1,5 @@
-// The multipoint model: the factorised transition against the genotype model's switch table, the
-// interval EM against the two-marker closed form, the individuals' and markers' error rates, and
+// The multipoint model (its hidden Markov model is tested with qtl_interval's): the interval EM
+// against the two-marker closed form, the individuals' and markers' error rates, and
 // the phase, exchange, insertion and block-move likelihoods against the whole likelihood, and
 // configurations given up early against every configuration worked out alone.
 #include <gtest/gtest.h>
@@ -35,14 +35,6 @@ group_markers simplex_pair(int n00, int n11, int n01, int n10) {
     put(n01, 0, 1);
     put(n10, 1, 0);
     return g;
-}
-
-TEST(MultipointModel, OneStateBitIsOneSwitchedHomologue) {
-    const configuration_tables& conf = pairing_configurations();
-    for (int c = 0; c < pairing_configuration_count; ++c)
-        for (int s = 0; s < pairing_states; ++s)
-            for (int t = 0; t < pairing_states; ++t)
-                ASSERT_EQ(conf.switches[c][s][t], __builtin_popcount(static_cast<unsigned>(s ^ t))) << c << " " << s << " " << t;
 }
 
 TEST(MultipointModel, IntervalEmReachesTheTwoMarkerClosedForm) {
