@@ -108,6 +108,13 @@ struct hmm_chain {
 double hmm_forward(const hmm_chain& chain, double* e, double* alpha, double* scale,
                    double floor = -std::numeric_limits<double>::infinity());
 
+// The forward pass without its values kept, from a given start: carries v (16 values: the
+// chance of each state just before the first marker) along `count` markers, applying the
+// transition of r[k] before marker k > 0 and then marker k's emissions (the row at e + k * e_step,
+// so that a negative step reads a block of markers backwards), v rescaled by its sum's inverse at
+// every marker. Returns the natural log of the product of the scales, taken every 16 markers; v
+// ends as the chance of each state at the last marker given the markers' scores.
+double hmm_carry(double* v, int count, const double* e, long e_step, const double* r);
 // Backward values beta (count x 16): beta[m] is the chance of the scores after marker m given
 // each state at m, in the scale of the forward pass (scale: its count values), so that
 // sum_s alpha[m][s] beta[m][s] = 1 at every marker. With scale null, each marker's values are

@@ -62,3 +62,19 @@ double hmm_forward(const hmm_chain& chain, double* e, double* alpha, double* sca
     return divide ? forward_pass<false, true>(chain, e, alpha, scale, floor)
                   : forward_pass<false, false>(chain, e, alpha, scale, floor);
 }
+
+double hmm_carry(double* v, int count, const double* e, long e_step, const double* r) {
+    double log_v = 0.0, product = 1.0;
+    for (int k = 0; k < count; ++k) {
+        if (k > 0) hmm_transition(v, r[k]);
+        const double sum = hmm_emit(v, e + k * e_step);
+        const double inverse = 1.0 / sum;
+        for (int t = 0; t < S; ++t) v[t] *= inverse;
+        product *= sum;
+        if ((k & 15) == 15) {
+            log_v += std::log(product);
+            product = 1.0;
+        }
+    }
+    return log_v + std::log(product);
+}

@@ -11,3 +11,5 @@ double haldane_cm(double r) {
     r = std::max(r, 0.0);
     return -50.0 * std::log(1.0 - 2.0 * r);
 }
+
+double haldane_half_interval(double r) { return 0.5 * (1.0 - std::sqrt(1.0 - 2.0 * r)); }

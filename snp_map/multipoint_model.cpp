@@ -705,7 +705,7 @@ std::vector<std::vector<double>> insertion_likelihoods(const group_markers& g, c
     const double extra_rate = mean_marker_rate(fit);   // a marker not in the fit: the markers' mean
     // each interval split in two halves of equal Haldane length: (1 - 2 r_half)^2 = 1 - 2 r
     std::vector<double> half(static_cast<std::size_t>(M), 0.0);
-    for (int m = 1; m < M; ++m) half[m] = 0.5 * (1.0 - std::sqrt(1.0 - 2.0 * fit.r[m]));
+    for (int m = 1; m < M; ++m) half[m] = haldane_half_interval(fit.r[m]);
     const double r_end = haldane_recombination(end_cm);
     // For a marker put in slot j the likelihood is sum_s slot[j][s] e_x(s), with slot[j] the
     // chance of each state at the new marker joined with everything before and after it (the
@@ -816,7 +816,7 @@ std::array<std::vector<double>, 2> block_insertion_likelihoods(const group_marke
     std::vector<double> reversed_r(static_cast<std::size_t>(B), 0.0);
     for (int k = 1; k < B; ++k) reversed_r[k] = block_r[B - k];
     std::vector<double> half(static_cast<std::size_t>(M), 0.0);
-    for (int m = 1; m < M; ++m) half[m] = 0.5 * (1.0 - std::sqrt(1.0 - 2.0 * fit.r[m]));
+    for (int m = 1; m < M; ++m) half[m] = haldane_half_interval(fit.r[m]);
     const double r_end = haldane_recombination(end_cm);
     // per individual and slot, both ways: the natural log of the likelihood ratio; summed in
     // individual order afterwards, so that the sums do not depend on the number of threads
@@ -866,22 +866,10 @@ std::array<std::vector<double>, 2> block_insertion_likelihoods(const group_marke
                     for (int way = 0; way < 2; ++way) {
                         double v[S];
                         std::copy(before, before + S, v);
-                        // the scales are multiplied up and their logarithm taken every 16 markers,
-                        // as in the forward pass
-                        double log_v = 0.0, product = 1.0;
-                        for (int k = 0; k < B; ++k) {
-                            const int marker = way == 0 ? k : B - 1 - k;
-                            if (k > 0) hmm_transition(v, way == 0 ? block_r[k] : reversed_r[k]);
-                            const double sum = hmm_emit(v, &block_emission[static_cast<std::size_t>(marker) * S]);
-                            const double inverse = 1.0 / sum;
-                            for (int t = 0; t < S; ++t) v[t] *= inverse;
-                            product *= sum;
-                            if ((k & 15) == 15) {
-                                log_v += std::log(product);
-                                product = 1.0;
-                            }
-                        }
-                        log_v += std::log(product);
+                        const double log_v =
+                            way == 0 ? hmm_carry(v, B, block_emission.data(), S, block_r.data())
+                                     : hmm_carry(v, B, block_emission.data() + static_cast<std::size_t>(B - 1) * S, -S,
+                                                 reversed_r.data());
                         double dot = 0.0;
                         for (int t = 0; t < S; ++t) dot += v[t] * after[t];
                         const double term = std::log(weight[c]) + log_v + std::log(dot / divide);
