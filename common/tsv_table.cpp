@@ -1,8 +1,7 @@
 // Tab-separated table rows: fields joined by tabs, reals at a fixed number of decimals.
 #include "tsv_table.h"
 
-#include <cmath>
-#include <cstdio>
+#include "plain_text.h"
 
 void tsv_add(tsv_row& row, std::string_view text) {
     if (row.fields++ > 0) row.text += '\t';
@@ -16,19 +15,12 @@ void tsv_add(tsv_row& row, long long value) { tsv_add(row, std::string_view(std:
 void tsv_add(tsv_row& row, int value) { tsv_add(row, static_cast<long long>(value)); }
 
 void tsv_add(tsv_row& row, double value, int decimals) {
-    if (!std::isfinite(value)) {
-        tsv_add(row, std::string_view("NA"));
-        return;
-    }
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+    const std::string text = fixed_text(value, decimals, "NA");
     // "-0.00" reads as a sign that is not there
-    std::string_view text = buffer;
     bool zero = true;
     for (const char c : text)
         if (c >= '1' && c <= '9') zero = false;
-    if (zero && text.front() == '-') text.remove_prefix(1);
-    tsv_add(row, text);
+    tsv_add(row, std::string_view(text).substr(zero && text.front() == '-' ? 1 : 0));
 }
 
 void tsv_write(out_file* out, tsv_row& row) {
@@ -36,4 +28,15 @@ void tsv_write(out_file* out, tsv_row& row) {
     end_record(out);
     row.text.clear();
     row.fields = 0;
+}
+
+std::vector<std::string_view> tsv_fields(std::string_view line) {
+    std::vector<std::string_view> fields;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t tab = line.find('\t', start);
+        fields.push_back(line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
+        if (tab == std::string_view::npos) return fields;
+        start = tab + 1;
+    }
 }

@@ -2,6 +2,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "text_files.h"
 
@@ -22,3 +23,7 @@ void tsv_add(tsv_row& row, double value, int decimals);
 
 // Writes the row as one record (CR LF in files) and empties it for the next row.
 void tsv_write(out_file* out, tsv_row& row);
+
+// The fields of one row as read back: the text between tabs, as many fields as tabs plus one
+// (an empty line is one empty field).
+std::vector<std::string_view> tsv_fields(std::string_view line);

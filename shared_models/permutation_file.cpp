@@ -35,17 +35,6 @@ void write_permutation_file(out_file* out, const permutation_results& results) {
 
 namespace {
 
-std::vector<std::string_view> split_tabs(std::string_view line) {
-    std::vector<std::string_view> fields;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t tab = line.find('\t', start);
-        fields.push_back(line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
-        if (tab == std::string_view::npos) return fields;
-        start = tab + 1;
-    }
-}
-
 bool to_integer(std::string_view text, long long& value) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     return error == std::errc() && end == text.data() + text.size();
@@ -75,7 +64,7 @@ bool parse_permutation_file(std::string_view text, permutation_results& results,
         start = end + 1;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.empty()) continue;
-        const std::vector<std::string_view> f = split_tabs(line);
+        const std::vector<std::string_view> f = tsv_fields(line);
         long long a = 0;
         double x = 0.0;
         bool ok = false;

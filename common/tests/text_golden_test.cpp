@@ -9,6 +9,7 @@
 
 #include "free_form.h"
 #include "record_layout.h"
+#include "tsv_table.h"
 
 namespace {
 
@@ -108,13 +109,7 @@ std::vector<std::vector<std::string>> table_rows(const std::string& file) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty() || line[0] == '#' || line.rfind("id\t", 0) == 0) continue;
         std::vector<std::string> cells;
-        std::size_t start = 0;
-        for (;;) {
-            const std::size_t tab = line.find('\t', start);
-            cells.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-            if (tab == std::string::npos) break;
-            start = tab + 1;
-        }
+        for (std::string_view cell : tsv_fields(line)) cells.emplace_back(cell);
         rows.push_back(cells);
     }
     return rows;

@@ -16,6 +16,7 @@
 
 #include "plain_text.h"
 #include "run_program.h"
+#include "tsv_table.h"
 
 namespace {
 
@@ -35,13 +36,8 @@ std::vector<std::string> lines_of(const std::string& text) {
 
 std::vector<std::string> fields_of(const std::string& line) {
     std::vector<std::string> fields;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t tab = line.find('\t', start);
-        fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-        if (tab == std::string::npos) return fields;
-        start = tab + 1;
-    }
+    for (std::string_view f : tsv_fields(line)) fields.emplace_back(f);
+    return fields;
 }
 
 // A value printed at two decimals, with the sign of a rounded zero dropped.

@@ -9,6 +9,7 @@
 
 #include "hidden_markov_model.h"
 #include "pairing_change_chain.h"
+#include "pairing_change_reference.h"
 
 namespace {
 
@@ -165,13 +166,7 @@ TEST(HiddenMarkovModel, PairingChangesAgainstEveryPathOfTwoMarkers) {
     // With rho = 0 the chain is the nine fixed chains, each with chance 1/9.
     const configuration_tables& conf = pairing_configurations();
     constexpr int X = chain_states;
-    auto changed = [&](int p, int x, int y) {
-        const int cx = x / 16, cy = y / 16, sx = x % 16, sy = y % 16;
-        const int own_x = p == 0 ? cx / 3 : cx % 3, own_y = p == 0 ? cy / 3 : cy % 3;
-        const int other_x = p == 0 ? cx % 3 : cx / 3, other_y = p == 0 ? cy % 3 : cy / 3;
-        const int gam_x = p == 0 ? sx % 4 : sx / 4, gam_y = p == 0 ? sy % 4 : sy / 4;
-        return own_x != own_y && other_x == other_y && gam_x == gam_y && conf.genotype[cx][sx] == conf.genotype[cy][sy];
-    };
+    auto changed = [&](int p, int x, int y) { return pairing_changed(conf, p, x, y); };
     std::mt19937 random(5);
     std::uniform_real_distribution<double> u(0.01, 1.0);
     std::vector<double> e(2 * X);

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "multipoint_model.h"
+#include "pairing_change_reference.h"
 #include "pairing_configurations.h"
 
 namespace {
@@ -442,13 +443,7 @@ TEST(MultipointModel, PairingChangesAgainstEveryPath) {
                (g.phase[m][4 + pair[b][1]] == 2);
     };
     // changed(p, x, y): y is x with parent p's pairing changed
-    auto changed = [&](int p, int x, int y) {
-        const int cx = x / 16, cy = y / 16, sx = x % 16, sy = y % 16;
-        const int own_x = p == 0 ? cx / 3 : cx % 3, own_y = p == 0 ? cy / 3 : cy % 3;
-        const int other_x = p == 0 ? cx % 3 : cx / 3, other_y = p == 0 ? cy % 3 : cy / 3;
-        const int gam_x = p == 0 ? sx % 4 : sx / 4, gam_y = p == 0 ? sy % 4 : sy / 4;
-        return own_x != own_y && other_x == other_y && gam_x == gam_y && conf.genotype[cx][sx] == conf.genotype[cy][sy];
-    };
+    auto changed = [&](int p, int x, int y) { return pairing_changed(conf, p, x, y); };
     // the states a change can lead to from each state, with its chance and number of changes
     struct move {
         int to, changes;
