@@ -26,6 +26,8 @@ struct search_settings {
     // end it lies end_cm away, and unlinked_cm away is taken as no linkage at all.
     double end_cm = 1.0;
     double unlinked_cm = 1000.0;
+    // Markers taken out of a map go back only into a map of at least this many.
+    int min_rest_markers = 4;
 
     // Wide intervals where each move looks: wider than both floor_cm and medians x the median.
     struct wide_interval {
@@ -55,7 +57,7 @@ struct search_settings {
 
     // Markers far from both neighbours taken out and put back at their best.
     struct far_settings {
-        wide_interval far{1.5, 3.0};
+        wide_interval wide{1.5, 3.0};    // far: wider than this on both sides
         int min_markers = 6;            // a shorter map is not searched
         int min_left = 4;               // markers that must stay in the map
         reinsertion put_back{-1e300, 30, 60, 0, true};   // to the best slot, however it compares
@@ -72,7 +74,7 @@ struct search_settings {
     // Each end of the map reversed where it lies, at the widest intervals.
     struct unfold_settings {
         int folds = 2;                  // widest intervals tried
-        int min_end = 3;                // markers an end reversed keeps at least
+        int min_end = 3;                // an end reversed holds at least this many markers
         wide_interval wide{3.0, 4.0};
         double min_fit_gain = 1.0;
         int fit_steps = 30;

@@ -24,7 +24,7 @@ int reinsert_markers(working_map& map, const std::vector<char>& out, const reins
         kept_since = 1.0;
         append_marker(rest, map, k);
     }
-    if (moved.order.empty() || rest.order.size() < 4) return 0;
+    if (moved.order.empty() || static_cast<int>(rest.order.size()) < s.min_rest_markers) return 0;
     const group_markers rest_model = model_input(rest);
     rest.fit = map.fit;
     rest.fit.r = rest_r;

@@ -7,7 +7,7 @@ void replace_far_markers(working_map& map, const search_settings& s) {
     const int M = static_cast<int>(map.order.size());
     if (M < how.min_markers) return;
     const std::vector<double> cm = interval_cm(map.fit);
-    const double far = wide_width(cm, how.far);
+    const double far = wide_width(cm, how.wide);
     std::vector<char> out(static_cast<std::size_t>(M), 0);
     int taken = 0;
     for (int k = 0; k < M; ++k) {
