@@ -21,8 +21,10 @@
 
 namespace {
 
-const char usage[] =
-    "usage: snp_map [options] STEM\n"
+// The usage text, with the defaults the settings give.
+std::string usage_text() {
+    const map_settings defaults{};
+    return "usage: snp_map [options] STEM\n"
     "\n"
     "Builds a phased linkage map of every linkage group of STEM.SNPloc. When STEM.SNPchi (written by\n"
     "snp_grouping from the same file) exists, every group of its final grouping with at least\n"
@@ -35,10 +37,11 @@ const char usage[] =
     "\n"
     "Options:\n"
     "  --one-group        map the whole file as one linkage group, even when STEM.SNPchi exists\n"
-    "  --min-markers N    smallest group that is mapped (default 5)\n"
+    "  --min-markers N    smallest group that is mapped (default " + std::to_string(defaults.min_group_markers) + ")\n"
     "  --threads N        threads to use (default: all cores, or OMP_NUM_THREADS)\n"
     "  --help             this text\n"
     "  --version          the suite's version\n";
+}
 
 const known_option options_known[] = {{"one-group", false}, {"min-markers", true}, {"threads", true}};
 
@@ -58,10 +61,12 @@ void say_line(const std::string& text) { write_console(text + "\n"); }
 
 int main(int argc, char** argv) {
     // Options
-    const command_options options = parse_command_line(argc, argv, "snp_map", options_known, usage, 1, 1);
+    const command_options options = parse_command_line(argc, argv, "snp_map", options_known, usage_text(), 1, 1);
     const std::string stem = options.positional[0];
     const bool one_group = has_option(options, "one-group");
-    const int min_markers = static_cast<int>(option_integer(options, "min-markers", 5, 2, 1000000));
+    map_settings settings{};
+    settings.min_group_markers =
+        static_cast<int>(option_integer(options, "min-markers", settings.min_group_markers, 2, 1000000));
     if (has_option(options, "threads")) omp_set_num_threads(static_cast<int>(option_integer(options, "threads", 1, 1, 1024)));
 
     // Open and read
@@ -84,18 +89,17 @@ int main(int argc, char** argv) {
              " individuals, " + std::to_string(members.size()) + (grouped ? " groups from " + grouping_file : " group"));
 
     // Compute: one group after the other, the work inside each group in parallel
-    const map_settings settings{};
     std::vector<group_map> maps;
     for (std::size_t k = 0; k < members.size(); ++k) {
         const int label = static_cast<int>(k) + 1;
         group_map g;
         g.group = label;
         g.member_count = static_cast<int>(members[k].size());
-        if (g.member_count < min_markers) {
+        if (g.member_count < settings.min_group_markers) {
             for (int m : members[k]) g.left_out.push_back({m, status_group_too_small, -1});
             if (g.member_count > 0)
                 say_line("Group " + std::to_string(label) + ": " + std::to_string(g.member_count) +
-                         " markers, fewer than " + std::to_string(min_markers) + ": not mapped");
+                         " markers, fewer than " + std::to_string(settings.min_group_markers) + ": not mapped");
             maps.push_back(g);
             continue;
         }
@@ -118,11 +122,11 @@ int main(int argc, char** argv) {
     for (const group_map& g : maps)
         for (const left_out_marker& m : g.left_out)
             if (m.status == status_unlinked || m.status == status_group_too_small) candidates.push_back(m.file_number);
-    std::vector<double> best_lod(candidates.size(), min_placement_lod);
+    std::vector<double> best_lod(candidates.size(), settings.min_placement_lod);
     std::vector<int> best_group(candidates.size(), -1);
     for (std::size_t k = 0; k < maps.size() && !candidates.empty(); ++k) {
         if (!maps[k].mapped) continue;
-        const std::vector<double> lod = linkage_to_map(data, maps[k], candidates);
+        const std::vector<double> lod = linkage_to_map(data, maps[k], candidates, settings);
         for (std::size_t c = 0; c < candidates.size(); ++c)
             if (lod[c] >= best_lod[c] && group[candidates[c]] != static_cast<int>(k) + 1) {
                 best_lod[c] = lod[c];
@@ -135,7 +139,7 @@ int main(int argc, char** argv) {
     for (std::size_t k = 0; k < maps.size(); ++k) {
         if (adopted[k].empty()) continue;
         const auto start = std::chrono::steady_clock::now();
-        const std::vector<int> joined = adopt_markers(data, maps[k], adopted[k]);
+        const std::vector<int> joined = adopt_markers(data, maps[k], adopted[k], settings);
         if (joined.empty()) continue;
         const std::set<int> placed(joined.begin(), joined.end());
         for (group_map& other : maps) {
@@ -155,7 +159,7 @@ int main(int argc, char** argv) {
     write_report_head(report, full_path(marker_file), grouped ? full_path(grouping_file) : "none (one group)", mapped_groups,
                       data.individual_count);
     for (const group_map& g : maps) {
-        if (g.member_count < min_markers) continue;
+        if (g.member_count < settings.min_group_markers) continue;
         const std::string group_stem = stem + "_LG" + std::to_string(g.group);
         if (g.mapped) {
             out_file* map = open_output_staged(8, group_stem + ".map");

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "map_settings.h"
 #include "marker_files.h"
 #include "marker_phasing.h"
 #include "multipoint_model.h"
@@ -37,34 +38,23 @@ struct group_map {
                                                // of the report
 };
 
-struct map_settings {
-    double min_segregation_p = 1e-4;   // below: distorted segregation
-    double max_marker_error = 0.15;    // above: the marker fits badly
-    double min_phase_lod = 0.5;        // below: phase undecided
-    double max_individual_error = 0.04;  // above (and above 5 x the family's median): the individual's
-                                         // scores are left out of the map
-    int min_markers = 3;               // fewer markers left to order: group too small
-};
-
 group_map map_group(const marker_scores& data, int group, const std::vector<int>& members, const map_settings& settings);
-
-// A marker set aside is placed in a map only when its best slot and phase there is this many log10
-// units more likely than no linkage (the best of a few thousand slots and phases comes out near 3
-// for a marker of another chromosome).
-inline constexpr double min_placement_lod = 6.0;
 
 // For each candidate (file numbers): the log10 likelihood of its best place and phase in the
 // finished map against no linkage to it.
-std::vector<double> linkage_to_map(const marker_scores& data, const group_map& g, const std::vector<int>& candidates);
+std::vector<double> linkage_to_map(const marker_scores& data, const group_map& g, const std::vector<int>& candidates,
+                                   const map_settings& settings);
 
-// Markers of other groups (file numbers) that the finished map holds well join it, each in its
-// best slot and phase; the map is polished and fitted again. Returns the markers placed.
-std::vector<int> adopt_markers(const marker_scores& data, group_map& map, const std::vector<int>& candidates);
+// Markers of other groups (file numbers) that the finished map holds well (settings.min_placement_lod)
+// join it, each in its best slot and phase; the map is polished and fitted again. Returns the
+// markers placed.
+std::vector<int> adopt_markers(const marker_scores& data, group_map& map, const std::vector<int>& candidates,
+                               const map_settings& settings);
 
 // Individuals that fit a map far worse than the family (indices): scores the model takes as
-// wrong above `limit` and five times the median rate, or more than three times the median number
-// of crossovers and eight more than it.
-std::vector<int> badly_scored_individuals(const multipoint_fit& fit, double limit);
+// wrong above settings.max_individual_error and five times the median rate, or more than three
+// times the median number of crossovers and eight more than it (the factors of the settings).
+std::vector<int> badly_scored_individuals(const multipoint_fit& fit, const map_settings& settings);
 
 // Length and largest gap of a map.
 double map_length(const group_map& g);

@@ -20,8 +20,10 @@ TEST(MapGroup, IndividualsWrongOrRecombinedFarMoreThanTheFamily) {
     fit.individual_switches[4] = 10.0;
     fit.individual_error[5] = 0.03;
     fit.individual_switches[5] = 9.0;
-    EXPECT_EQ(badly_scored_individuals(fit, 0.04), (std::vector<int>{1, 3}));
+        map_settings settings;
+    settings.max_individual_error = 0.04;
+    EXPECT_EQ(badly_scored_individuals(fit, settings), (std::vector<int>{1, 3}));
     // a fit without crossover counts judges by the error rates alone
     fit.individual_switches.clear();
-    EXPECT_EQ(badly_scored_individuals(fit, 0.04), (std::vector<int>{1}));
+    EXPECT_EQ(badly_scored_individuals(fit, settings), (std::vector<int>{1}));
 }
