@@ -46,19 +46,16 @@ double record_rows(const double* probabilities, std::ptrdiff_t individual_stride
 bool replay_column(const qtl_genotype_tables& tables, const block_fit_workspace& work, double W,
                    const double* values, block_fit& fit) {
     const weighted_rows& rows = work.rows;
-    const std::size_t n = rows.weight.size();
     double projections[7] = {}, error_ss = 0.0, m0 = 0.0, error0 = 0.0, sum_of_squares = 0.0;
-    std::size_t begin = 0;
-    while (begin < n) {   // the rows of one individual at a time: they share its value
-        const int i = rows.individual[begin];
-        std::size_t end = begin;
-        while (end < n && rows.individual[end] == i) ++end;
-        const double y = values[i];
-        const int count = static_cast<int>(end - begin);
-        for (std::size_t r = begin; r < end; ++r) sum_of_squares += rows.weight[r] * y * y;
-        lsq_replay_rows(&work.full_steps[begin * full_step], 7, count, y, projections, error_ss);
-        lsq_replay_rows(&work.null_steps[begin * null_step], 1, count, y, &m0, error0);
-        begin = end;
+    // Row by row, the three sums side by side (their chains of operations overlap).
+    const std::size_t runs = rows.run_begin.size() - 1;
+    for (std::size_t k = 0; k < runs; ++k) {   // the rows of one individual share its value
+        const double y = values[rows.individual[rows.run_begin[k]]];
+        for (std::size_t r = rows.run_begin[k]; r < rows.run_begin[k + 1]; ++r) {
+            sum_of_squares += rows.weight[r] * y * y;
+            lsq_replay_rows(&work.full_steps[r * full_step], 7, 1, y, projections, error_ss);
+            lsq_replay_rows(&work.null_steps[r * null_step], 1, 1, y, &m0, error0);
+        }
     }
     const double rms = error_ss / (W - 7.0);
     const double rms0 = error0 / (W - 1.0);
@@ -70,11 +67,10 @@ bool replay_column(const qtl_genotype_tables& tables, const block_fit_workspace&
         if (!std::isfinite(v)) return false;
     double mean_of_genotype[qtl_genotype_count];
     genotype_means(b, tables, mean_of_genotype);
-    const double ln_l1 = mixture_log_likelihood(rows, values, rms, mean_of_genotype, false);
-    const double ln_l0 = mixture_log_likelihood(rows, values, rms0, &m0, true);
-    const double lod = (ln_l1 - ln_l0) * fit_log10_e;
-    if (std::isnan(ln_l1) || !std::isfinite(lod)) return false;
-    fit = {ln_l1, lod};
+    const mixture_log_likelihoods ln_l = log_likelihoods(rows, values, rms, mean_of_genotype, rms0, m0);
+    const double lod = (ln_l.qtl - ln_l.null) * fit_log10_e;
+    if (std::isnan(ln_l.qtl) || !std::isfinite(lod)) return false;
+    fit = {ln_l.qtl, lod};
     return true;
 }
 

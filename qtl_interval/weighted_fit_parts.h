@@ -25,11 +25,15 @@ void genotype_means(const double* coefficient, const qtl_genotype_tables& tables
 double collect_rows(int individual_count, const double* probabilities, std::ptrdiff_t individual_stride,
                     const double* values, weighted_rows& rows);
 
-// ln L: the sum over individuals of ln(sum over the individual's rows of weight * normal
-// density(y - mean of the row's genotype; variance)). one_mean: every row has the mean
-// mean_of_genotype[0] (the null model).
-double mixture_log_likelihood(const weighted_rows& rows, const double* values, double variance,
-                              const double* mean_of_genotype, bool one_mean);
+// ln L of the QTL model and of the model without QTL: each the sum over individuals of
+// ln(sum over the individual's rows of weight * normal density(y - mean; variance)), with the
+// mean of the row's genotype (mean_of_genotype: 36) and variance for the QTL model, null_mean and
+// null_variance for the other.
+struct mixture_log_likelihoods {
+    double qtl = 0.0, null = 0.0;
+};
+mixture_log_likelihoods log_likelihoods(const weighted_rows& rows, const double* values, double variance,
+                                        const double* mean_of_genotype, double null_variance, double null_mean);
 
 // The two ways of fitting a block (see block_fit_method); each leaves the columns it does not
 // settle to weighted_regression through fit_single_column, and returns the number it settled.

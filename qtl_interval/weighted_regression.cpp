@@ -1,5 +1,6 @@
-// Weighted regression of a trait on the parental homologues at one position, with its mixture
-// log-likelihood and LOD against the model without QTL.
+// Weighted regression of one trait column on the parental homologues at one position, with its
+// mixture log-likelihood and LOD against the model without QTL; its rows, genotype means and
+// mixture likelihood serve the block fits too.
 #include "weighted_regression.h"
 
 #include <algorithm>
@@ -9,25 +10,14 @@
 
 namespace {
 
-// ln of sum over the rows [begin, end) of weight * normal density(y - mean; variance), the
-// individual's mixture likelihood. Falls back to the log domain when the plain sum underflows
-// (an individual far from every fitted mean) or overflows (a tiny variance). With one mean for
-// every row (the null model) the density is worked out once.
-double log_mixture(const weighted_rows& w, std::size_t begin, std::size_t end, double y,
-                   double variance, const double* mean_of_genotype, bool one_mean) {
-    const double root = std::sqrt(fit_two_pi * variance);
-    double sum = 0.0;
-    if (one_mean) {
-        const double d = y - mean_of_genotype[0];
-        const double f = std::exp(-(d * d) / (2.0 * variance)) / root;
-        for (std::size_t r = begin; r < end; ++r) sum += w.weight[r] * f;
-    } else {
-        for (std::size_t r = begin; r < end; ++r) {
-            const double d = y - mean_of_genotype[w.genotype[r]];
-            sum += w.weight[r] * (std::exp(-(d * d) / (2.0 * variance)) / root);
-        }
-    }
-    if (sum > 0.0 && std::isfinite(sum)) return std::log(sum);
+// An individual's mixture likelihood is the sum over its rows [begin, end) of weight * normal
+// density(y - mean; variance); root = sqrt(2 pi variance). The plain sum is taken, and its
+// logarithm; when it underflows (an individual far from every fitted mean) or overflows (a tiny
+// variance) the sum is taken again in the log domain (log_domain_mixture).
+
+// mean_of_genotype: the row's genotype's mean, or with one_mean the first for every row.
+double log_domain_mixture(const weighted_rows& w, std::size_t begin, std::size_t end, double y,
+                          double variance, double root, const double* mean_of_genotype, bool one_mean) {
     double top = -HUGE_VAL;
     for (std::size_t r = begin; r < end; ++r) {
         const double d = y - mean_of_genotype[one_mean ? 0 : w.genotype[r]];
@@ -39,6 +29,29 @@ double log_mixture(const weighted_rows& w, std::size_t begin, std::size_t end, d
         scaled += w.weight[r] * std::exp(-(d * d) / (2.0 * variance) - top);
     }
     return std::log(scaled) + top - std::log(root);
+}
+
+// The QTL model: the mean of each row's genotype.
+inline double qtl_log_mixture(const weighted_rows& w, std::size_t begin, std::size_t end, double y,
+                              double variance, double root, const double* mean_of_genotype) {
+    double sum = 0.0;
+    for (std::size_t r = begin; r < end; ++r) {
+        const double d = y - mean_of_genotype[w.genotype[r]];
+        sum += w.weight[r] * (std::exp(-(d * d) / (2.0 * variance)) / root);
+    }
+    if (sum > 0.0 && std::isfinite(sum)) return std::log(sum);
+    return log_domain_mixture(w, begin, end, y, variance, root, mean_of_genotype, false);
+}
+
+// The null model: one mean for every row, so the density is worked out once.
+inline double null_log_mixture(const weighted_rows& w, std::size_t begin, std::size_t end, double y,
+                               double variance, double root, double mean) {
+    const double d = y - mean;
+    const double f = std::exp(-(d * d) / (2.0 * variance)) / root;
+    double sum = 0.0;
+    for (std::size_t r = begin; r < end; ++r) sum += w.weight[r] * f;
+    if (sum > 0.0 && std::isfinite(sum)) return std::log(sum);
+    return log_domain_mixture(w, begin, end, y, variance, root, &mean, true);
 }
 
 // A fit whose sums overflowed (values beyond about 1e150) cannot be shown: it counts as no fit.
@@ -61,18 +74,18 @@ regression_fit overflowed(double total_weight) {
 
 bool is_missing_trait(double value) { return std::round(value) == -99.0; }
 
-double mixture_log_likelihood(const weighted_rows& rows, const double* values, double variance,
-                              const double* mean_of_genotype, bool one_mean) {
-    // Rows are grouped by individual in row order.
-    double total = 0.0;
-    const std::size_t n = rows.weight.size();
-    std::size_t begin = 0;
-    while (begin < n) {
-        std::size_t end = begin;
-        const int i = rows.individual[begin];
-        while (end < n && rows.individual[end] == i) ++end;
-        total += log_mixture(rows, begin, end, values[i], variance, mean_of_genotype, one_mean);
-        begin = end;
+mixture_log_likelihoods log_likelihoods(const weighted_rows& rows, const double* values, double variance,
+                                        const double* mean_of_genotype, double null_variance, double null_mean) {
+    // Both models are summed in one pass (the order of each sum is that of the individuals
+    // either way).
+    const double root = std::sqrt(fit_two_pi * variance), null_root = std::sqrt(fit_two_pi * null_variance);
+    mixture_log_likelihoods total;
+    const std::size_t runs = rows.run_begin.empty() ? 0 : rows.run_begin.size() - 1;
+    for (std::size_t k = 0; k < runs; ++k) {
+        const std::size_t begin = rows.run_begin[k], end = rows.run_begin[k + 1];
+        const double y = values[rows.individual[begin]];
+        total.qtl += qtl_log_mixture(rows, begin, end, y, variance, root, mean_of_genotype);
+        total.null += null_log_mixture(rows, begin, end, y, null_variance, null_root, null_mean);
     }
     return total;
 }
@@ -82,9 +95,11 @@ double collect_rows(int individual_count, const double* probabilities, std::ptrd
     rows.genotype.clear();
     rows.individual.clear();
     rows.weight.clear();
+    rows.run_begin.clear();
     double W = 0.0;
     for (int i = 0; i < individual_count; ++i) {
         if (is_missing_trait(values[i])) continue;
+        const std::size_t first = rows.weight.size();
         const double* p = probabilities + i * individual_stride;
         for (int g = 0; g < qtl_genotype_count; ++g) {
             if (!(p[g] > 0.0)) continue;
@@ -93,7 +108,9 @@ double collect_rows(int individual_count, const double* probabilities, std::ptrd
             rows.weight.push_back(p[g]);
             W += p[g];
         }
+        if (rows.weight.size() > first) rows.run_begin.push_back(first);
     }
+    rows.run_begin.push_back(rows.weight.size());
     return W;
 }
 
@@ -174,9 +191,8 @@ regression_fit weighted_regression(int individual_count, const double* probabili
     fit.percent_variance = std::max(0.0, 100.0 * (1.0 - rms / rms0));
     double mean_of_genotype[qtl_genotype_count];
     genotype_means(fit.coefficient, tables, mean_of_genotype);
-    const double ln_l1 = mixture_log_likelihood(rows, values, rms, mean_of_genotype, false);
-    const double ln_l0 = mixture_log_likelihood(rows, values, rms0, &m0, true);
-    fit.log_likelihood = ln_l1;
-    fit.lod = (ln_l1 - ln_l0) * fit_log10_e;
+    const mixture_log_likelihoods ln_l = log_likelihoods(rows, values, rms, mean_of_genotype, rms0, m0);
+    fit.log_likelihood = ln_l.qtl;
+    fit.lod = (ln_l.qtl - ln_l.null) * fit_log10_e;
     return all_finite(fit) ? fit : overflowed(W);
 }

@@ -31,10 +31,12 @@ struct regression_fit {
 };
 
 // The rows of positive weight at one position, individual-major: each row's genotype (0-35),
-// individual and weight (its genotype probability).
+// individual and weight (its genotype probability); run k, the rows of one individual, holds
+// rows run_begin[k] .. run_begin[k + 1] - 1.
 struct weighted_rows {
     std::vector<int> genotype, individual;
     std::vector<double> weight;
+    std::vector<std::size_t> run_begin;   // runs + 1
 };
 
 // Work space of one caller (one per thread).
