@@ -38,7 +38,7 @@ void lsq_residual_ss(lsq_engine& e);
 // x: k reals, changed; step: lsq_step_size(k) reals, per column the row's value there and the
 // rotation (x, cbar, sbar), (0, 1, 0) for a column the row leaves alone, then the weight left
 // at the end of the row (0 when it ran out).
-inline int lsq_step_size(int k) { return 3 * k + 1; }
+constexpr int lsq_step_size(int k) { return 3 * k + 1; }
 void lsq_include_recorded(lsq_engine& e, double weight, double* x, double* step);
 
 // Carries the response y through `rows` recorded rows (steps: rows x lsq_step_size(k)) as

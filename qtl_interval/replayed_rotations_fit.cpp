@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr int full_step = 3 * 7 + 1;   // lsq_step_size(7)
-constexpr int null_step = 3 * 1 + 1;   // lsq_step_size(1)
+constexpr int full_step = lsq_step_size(7);
+constexpr int null_step = lsq_step_size(1);
 
 // Folds the rows of the position into the full and null designs, recording every rotation.
 // values: any column of the block (none missing: the rows are the same for all). Returns W, or

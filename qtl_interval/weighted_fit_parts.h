@@ -1,6 +1,6 @@
 // The pieces the weighted fits of weighted_regression.h share among the module's own files
 // (weighted_regression.cpp, response_block_fit.cpp, replayed_rotations_fit.cpp,
-// genotype_sums_fit.cpp); no other code includes this header.
+// genotype_sums_fit.cpp) and their tests; no other code includes this header.
 #pragma once
 #include <cstddef>
 
