@@ -39,8 +39,22 @@ void lsq_start(lsq_engine& e, int predictors, bool fit_constant) {
     e.residuals_set = false;
 }
 
-void lsq_include(lsq_engine& e, double weight, double* x, double y) {
+namespace {
+
+// Folds one row into D and R by square-root-free Givens rotations, and with_response the
+// response y into the projections and error_ss. recorded: step (lsq_step_size(k) reals) gets
+// each column's rotation and the weight left at the end, for lsq_replay_rows.
+template <bool with_response, bool recorded>
+void fold_row(lsq_engine& e, double weight, double* x, double y, double* step) {
     const int k = e.column_count;
+    if constexpr (recorded) {
+        for (int i = 0; i < k; ++i) {   // columns the row never reaches keep (0, 1, 0): no change
+            step[3 * i] = 0.0;
+            step[3 * i + 1] = 1.0;
+            step[3 * i + 2] = 0.0;
+        }
+        step[3 * k] = 0.0;
+    }
     e.observation_count += 1;
     e.residuals_set = false;
     double w = weight;
@@ -64,11 +78,29 @@ void lsq_include(lsq_engine& e, double weight, double* x, double y) {
             e.r_upper[p] = cbar * e.r_upper[p] + sbar * xk;
             ++p;
         }
-        const double yk = y;
-        y = yk - xi * e.projections[i];
-        e.projections[i] = cbar * e.projections[i] + sbar * yk;
+        if constexpr (with_response) {
+            const double yk = y;
+            y = yk - xi * e.projections[i];
+            e.projections[i] = cbar * e.projections[i] + sbar * yk;
+        }
+        if constexpr (recorded) {
+            step[3 * i] = xi;
+            step[3 * i + 1] = cbar;
+            step[3 * i + 2] = sbar;
+        }
     }
-    e.error_ss += w * y * y;
+    if constexpr (with_response) e.error_ss += w * y * y;
+    if constexpr (recorded) step[3 * k] = w;
+}
+
+}  // namespace
+
+void lsq_include(lsq_engine& e, double weight, double* x, double y) {
+    fold_row<true, false>(e, weight, x, y, nullptr);
+}
+
+void lsq_include_recorded(lsq_engine& e, double weight, double* x, double* step) {
+    fold_row<false, true>(e, weight, x, 0.0, step);
 }
 
 void lsq_set_tolerances(lsq_engine& e) {
@@ -133,6 +165,31 @@ void lsq_coefficients(lsq_engine& e, int m, double* coefficients, int& fault) {
         for (int j = i + 1; j < m; ++j) b -= e.r_upper[r_index(e, i, j)] * coefficients[j];
         coefficients[i] = b;
     }
+}
+
+void lsq_solve(const lsq_engine& e, int m, const double* projections, double* coefficients) {
+    for (int i = m - 1; i >= 0; --i) {
+        double b = projections[i];
+        for (int j = i + 1; j < m; ++j) b -= e.r_upper[r_index(e, i, j)] * coefficients[j];
+        coefficients[i] = b;
+    }
+}
+
+double lsq_projections_from_cross_products(const lsq_engine& e, const double* cross_products,
+                                           double* projections) {
+    // Forward substitution R'v = X'Wy (v held in projections), then projections = v / D.
+    const int k = e.column_count;
+    for (int c = 0; c < k; ++c) {
+        double x = cross_products[c];
+        for (int r = 0; r < c; ++r) x -= e.r_upper[r_index(e, r, c)] * projections[r];
+        projections[c] = x;
+    }
+    double explained = 0.0;
+    for (int c = 0; c < k; ++c) {
+        projections[c] = projections[c] / e.row_multipliers[c];
+        explained += e.row_multipliers[c] * projections[c] * projections[c];
+    }
+    return explained;
 }
 
 void lsq_residual_ss(lsq_engine& e) {

@@ -18,6 +18,7 @@ struct lsq_engine {
     bool started = false;
     bool tolerances_set = false;
     bool residuals_set = false;
+    bool operator==(const lsq_engine&) const = default;
 };
 
 inline constexpr double lsq_tolerance_factor = 2.220446049250313e-15;
@@ -32,6 +33,42 @@ void lsq_check_singular(lsq_engine& e, bool* dependent, int& fault);
 // coefficients: m reals.
 void lsq_coefficients(lsq_engine& e, int m, double* coefficients, int& fault);
 void lsq_residual_ss(lsq_engine& e);
+// Rows folded without a response, their rotations recorded, so that any number of responses
+// can follow later (lsq_replay_rows) with the arithmetic lsq_include would have done for each.
+// x: k reals, changed; step: lsq_step_size(k) reals, per column the row's value there and the
+// rotation (x, cbar, sbar), (0, 1, 0) for a column the row leaves alone, then the weight left
+// at the end of the row (0 when it ran out).
+constexpr int lsq_step_size(int k) { return 3 * k + 1; }
+void lsq_include_recorded(lsq_engine& e, double weight, double* x, double* step);
+
+// Carries the response y through `rows` recorded rows (steps: rows x lsq_step_size(k)) as
+// lsq_include would: projections (k reals) and error_ss are updated. Inline so that a caller
+// with a fixed k gets the loops unrolled.
+inline void lsq_replay_rows(const double* steps, int k, int rows, double y, double* projections,
+                            double& error_ss) {
+    const int size = lsq_step_size(k);
+    for (int r = 0; r < rows; ++r, steps += size) {
+        double v = y;
+        for (int c = 0; c < k; ++c) {
+            const double yk = v;
+            v = yk - steps[3 * c] * projections[c];
+            projections[c] = steps[3 * c + 1] * projections[c] + steps[3 * c + 2] * yk;
+        }
+        error_ss += steps[3 * k] * v * v;
+    }
+}
+
+// Back substitution R b = projections over the first m columns, without the tolerance test of
+// lsq_coefficients (for a factorisation that lsq_check_singular passed whole).
+// projections, coefficients: m reals.
+void lsq_solve(const lsq_engine& e, int m, const double* projections, double* coefficients);
+
+// The projections of a response known only through its cross products with the columns
+// (X'Wy = R'D projections), for the rows folded into e. cross_products, projections: k reals.
+// Returns the sum of squares the columns explain, the sum of D times the squared projections.
+double lsq_projections_from_cross_products(const lsq_engine& e, const double* cross_products,
+                                           double* projections);
+
 // covariance: packed upper triangle, capacity >= m(m+1)/2; std_errors: m reals.
 void lsq_covariance(lsq_engine& e, int m, double& residual_variance, double* covariance,
                     int capacity, double* std_errors, int& fault);

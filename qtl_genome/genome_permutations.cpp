@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <string>
 
-#include "batched_position_fit.h"
 #include "trait_permutations.h"
 #include "uniform_generator.h"
 #include "weighted_regression.h"
@@ -51,7 +50,9 @@ void genome_permutation_maxima(const std::vector<const genotype_grid*>& grids, c
         for (int p = 0; p <= grids[k]->last_position; ++p) items.push_back({k, p});
     const int item_count = static_cast<int>(items.size());
 
-    permutation_block block;
+    // The block fit by weighted sums per genotype, the values centred on the trait's mean.
+    response_block block;
+    block.method = block_fit_method::genotype_sums;
     block.individual_count = ni;
     double total = 0.0;
     int present = 0;
@@ -68,7 +69,7 @@ void genome_permutation_maxima(const std::vector<const genotype_grid*>& grids, c
     std::vector<int> order(ni);
     for (int i = 0; i < ni; ++i) order[i] = i;
 
-    std::vector<position_fit> fits;
+    std::vector<block_fit> fits;
     for (int first = 0; first < permutation_count; first += block_size) {
         const int count = std::min(block_size, permutation_count - first);
         block.count = count;
@@ -77,16 +78,18 @@ void genome_permutation_maxima(const std::vector<const genotype_grid*>& grids, c
             shuffle_order(generator, order);
             for (int i = 0; i < ni; ++i) block.values[static_cast<std::size_t>(j) * ni + i] = values[order[i]];
         }
-        centre_permutation_block(block);
-        fits.assign(static_cast<std::size_t>(item_count) * count, position_fit{});
+        prepare_response_block(block);
+        fits.assign(static_cast<std::size_t>(item_count) * count, block_fit{});
 
 #pragma omp parallel
         {
-            batched_fit_workspace work;
+            block_fit_workspace work;
 #pragma omp for schedule(dynamic)
-            for (int n = 0; n < item_count; ++n)
-                fit_permutation_block(*grids[items[n].group], tables, items[n].position, block, work,
-                                      &fits[static_cast<std::size_t>(n) * count]);
+            for (int n = 0; n < item_count; ++n) {
+                const genotype_grid& grid = *grids[items[n].group];
+                fit_response_block(grid.at(0, items[n].position), grid.individual_stride(), tables, block, work,
+                                   &fits[static_cast<std::size_t>(n) * count]);
+            }
         }
 
         // Per group the first position with the strictly highest log-likelihood, as the scan
@@ -95,9 +98,9 @@ void genome_permutation_maxima(const std::vector<const genotype_grid*>& grids, c
             double genome = 0.0;
             int n = 0;
             for (int k = 0; k < groups; ++k) {
-                position_fit best = fits[static_cast<std::size_t>(n) * count + j];
+                block_fit best = fits[static_cast<std::size_t>(n) * count + j];
                 for (int p = 1; p <= grids[k]->last_position; ++p) {
-                    const position_fit& f = fits[static_cast<std::size_t>(n + p) * count + j];
+                    const block_fit& f = fits[static_cast<std::size_t>(n + p) * count + j];
                     if (f.log_likelihood > best.log_likelihood) best = f;
                 }
                 n += grids[k]->last_position + 1;

@@ -1,63 +1,57 @@
-// Weighted regression of a trait on the parental homologues at one position, with its mixture
-// log-likelihood and LOD against the model without QTL.
+// Weighted regression of one trait column on the parental homologues at one position, with its
+// mixture log-likelihood and LOD against the model without QTL; its rows, genotype means and
+// mixture likelihood serve the block fits too.
 #include "weighted_regression.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "weighted_fit_parts.h"
+
 namespace {
 
-constexpr double two_pi = 6.283185307179586;
-constexpr double log10_e = 0.4342944819032518;
-// Homologue columns of the model (homologues 1 and 5 are the references).
-constexpr int model_homologue[6] = {1, 2, 3, 5, 6, 7};   // 0-based: M2 M3 M4 M6 M7 M8
+// An individual's mixture likelihood is the sum over its rows [begin, end) of weight * normal
+// density(y - mean; variance); root = sqrt(2 pi variance). The plain sum is taken, and its
+// logarithm; when it underflows (an individual far from every fitted mean) or overflows (a tiny
+// variance) the sum is taken again in the log domain (log_domain_mixture).
 
-// ln of sum over the rows [begin, end) of weight * normal density(y - mean; variance), the
-// individual's mixture likelihood. Falls back to the log domain when the plain sum underflows
-// (an individual far from every fitted mean) or overflows (a tiny variance). With one mean for
-// every row (the null model) the density is worked out once.
-double log_mixture(const regression_workspace& w, std::size_t begin, std::size_t end, double y,
-                   double variance, const double* mean_of_genotype, bool one_mean) {
-    const double root = std::sqrt(two_pi * variance);
-    double sum = 0.0;
-    if (one_mean) {
-        const double d = y - mean_of_genotype[0];
-        const double f = std::exp(-(d * d) / (2.0 * variance)) / root;
-        for (std::size_t r = begin; r < end; ++r) sum += w.row_weight[r] * f;
-    } else {
-        for (std::size_t r = begin; r < end; ++r) {
-            const double d = y - mean_of_genotype[w.row_genotype[r]];
-            sum += w.row_weight[r] * (std::exp(-(d * d) / (2.0 * variance)) / root);
-        }
-    }
-    if (sum > 0.0 && std::isfinite(sum)) return std::log(sum);
+// mean_of_genotype: the row's genotype's mean, or with one_mean the first for every row.
+double log_domain_mixture(const weighted_rows& w, std::size_t begin, std::size_t end, double y,
+                          double variance, double root, const double* mean_of_genotype, bool one_mean) {
     double top = -HUGE_VAL;
     for (std::size_t r = begin; r < end; ++r) {
-        const double d = y - mean_of_genotype[one_mean ? 0 : w.row_genotype[r]];
+        const double d = y - mean_of_genotype[one_mean ? 0 : w.genotype[r]];
         top = std::max(top, -(d * d) / (2.0 * variance));
     }
     double scaled = 0.0;
     for (std::size_t r = begin; r < end; ++r) {
-        const double d = y - mean_of_genotype[one_mean ? 0 : w.row_genotype[r]];
-        scaled += w.row_weight[r] * std::exp(-(d * d) / (2.0 * variance) - top);
+        const double d = y - mean_of_genotype[one_mean ? 0 : w.genotype[r]];
+        scaled += w.weight[r] * std::exp(-(d * d) / (2.0 * variance) - top);
     }
     return std::log(scaled) + top - std::log(root);
 }
 
-// Sum over individuals of log_mixture; rows are grouped by individual in row order.
-double log_likelihood(const regression_workspace& w, const double* values, double variance,
-                      const double* mean_of_genotype, bool one_mean) {
-    double total = 0.0;
-    const std::size_t n = w.row_weight.size();
-    std::size_t begin = 0;
-    while (begin < n) {
-        std::size_t end = begin;
-        const int i = w.row_individual[begin];
-        while (end < n && w.row_individual[end] == i) ++end;
-        total += log_mixture(w, begin, end, values[i], variance, mean_of_genotype, one_mean);
-        begin = end;
+// The QTL model: the mean of each row's genotype.
+inline double qtl_log_mixture(const weighted_rows& w, std::size_t begin, std::size_t end, double y,
+                              double variance, double root, const double* mean_of_genotype) {
+    double sum = 0.0;
+    for (std::size_t r = begin; r < end; ++r) {
+        const double d = y - mean_of_genotype[w.genotype[r]];
+        sum += w.weight[r] * (std::exp(-(d * d) / (2.0 * variance)) / root);
     }
-    return total;
+    if (sum > 0.0 && std::isfinite(sum)) return std::log(sum);
+    return log_domain_mixture(w, begin, end, y, variance, root, mean_of_genotype, false);
+}
+
+// The null model: one mean for every row, so the density is worked out once.
+inline double null_log_mixture(const weighted_rows& w, std::size_t begin, std::size_t end, double y,
+                               double variance, double root, double mean) {
+    const double d = y - mean;
+    const double f = std::exp(-(d * d) / (2.0 * variance)) / root;
+    double sum = 0.0;
+    for (std::size_t r = begin; r < end; ++r) sum += w.weight[r] * f;
+    if (sum > 0.0 && std::isfinite(sum)) return std::log(sum);
+    return log_domain_mixture(w, begin, end, y, variance, root, &mean, true);
 }
 
 // A fit whose sums overflowed (values beyond about 1e150) cannot be shown: it counts as no fit.
@@ -80,45 +74,77 @@ regression_fit overflowed(double total_weight) {
 
 bool is_missing_trait(double value) { return std::round(value) == -99.0; }
 
-regression_fit weighted_regression(int individual_count, const double* probabilities,
-                                   std::ptrdiff_t individual_stride, const double* values,
-                                   const qtl_genotype_tables& tables, regression_workspace& work) {
-    constexpr int G = qtl_genotype_count;
-    regression_fit fit;
+mixture_log_likelihoods log_likelihoods(const weighted_rows& rows, const double* values, double variance,
+                                        const double* mean_of_genotype, double null_variance, double null_mean) {
+    // Both models are summed in one pass (the order of each sum is that of the individuals
+    // either way).
+    const double root = std::sqrt(fit_two_pi * variance), null_root = std::sqrt(fit_two_pi * null_variance);
+    mixture_log_likelihoods total;
+    const std::size_t runs = rows.run_begin.empty() ? 0 : rows.run_begin.size() - 1;
+    for (std::size_t k = 0; k < runs; ++k) {
+        const std::size_t begin = rows.run_begin[k], end = rows.run_begin[k + 1];
+        const double y = values[rows.individual[begin]];
+        total.qtl += qtl_log_mixture(rows, begin, end, y, variance, root, mean_of_genotype);
+        total.null += null_log_mixture(rows, begin, end, y, null_variance, null_root, null_mean);
+    }
+    return total;
+}
 
-    // Rows of positive weight, individual-major.
-    work.row_genotype.clear();
-    work.row_individual.clear();
-    work.row_weight.clear();
+double collect_rows(int individual_count, const double* probabilities, std::ptrdiff_t individual_stride,
+                    const double* values, weighted_rows& rows) {
+    rows.genotype.clear();
+    rows.individual.clear();
+    rows.weight.clear();
+    rows.run_begin.clear();
     double W = 0.0;
     for (int i = 0; i < individual_count; ++i) {
         if (is_missing_trait(values[i])) continue;
+        const std::size_t first = rows.weight.size();
         const double* p = probabilities + i * individual_stride;
-        for (int g = 0; g < G; ++g) {
+        for (int g = 0; g < qtl_genotype_count; ++g) {
             if (!(p[g] > 0.0)) continue;
-            work.row_genotype.push_back(g);
-            work.row_individual.push_back(i);
-            work.row_weight.push_back(p[g]);
+            rows.genotype.push_back(g);
+            rows.individual.push_back(i);
+            rows.weight.push_back(p[g]);
             W += p[g];
         }
+        if (rows.weight.size() > first) rows.run_begin.push_back(first);
     }
+    rows.run_begin.push_back(rows.weight.size());
+    return W;
+}
+
+void genotype_means(const double* coefficient, const qtl_genotype_tables& tables, double* mean_of_genotype) {
+    for (int g = 0; g < qtl_genotype_count; ++g) {
+        double mu = coefficient[0];
+        for (int j = 0; j < 6; ++j) mu += coefficient[j + 1] * tables.indicator[g][model_homologue[j]];
+        mean_of_genotype[g] = mu;
+    }
+}
+
+regression_fit weighted_regression(int individual_count, const double* probabilities,
+                                   std::ptrdiff_t individual_stride, const double* values,
+                                   const qtl_genotype_tables& tables, regression_workspace& work) {
+    regression_fit fit;
+
+    // Rows of positive weight, individual-major.
+    weighted_rows& rows = work.rows;
+    const double W = collect_rows(individual_count, probabilities, individual_stride, values, rows);
     fit.total_weight = W;
     // W adds up probabilities that sum to the number of individuals with a value; rounding
     // keeps a sum that lands just below a whole number from losing an individual.
     const long long observations = std::llround(W);
     if (observations <= 7) return fit;   // too few individuals to estimate seven coefficients
     fit.fitted = true;
-    const std::size_t n = work.row_weight.size();
+    const std::size_t n = rows.weight.size();
 
     // Full model: constant and homologues 2, 3, 4, 6, 7, 8.
     lsq_engine& e = work.full;
     lsq_start(e, 6, true);
     double x[7];
     for (std::size_t r = 0; r < n; ++r) {
-        const double* ind = tables.indicator[work.row_genotype[r]];
-        x[0] = 1.0;
-        for (int j = 0; j < 6; ++j) x[j + 1] = ind[model_homologue[j]];
-        lsq_include(e, work.row_weight[r], x, values[work.row_individual[r]]);
+        design_row(tables, rows.genotype[r], x);
+        lsq_include(e, rows.weight[r], x, values[rows.individual[r]]);
     }
     e.observation_count = static_cast<int>(observations);
     bool dependent[7];
@@ -140,7 +166,7 @@ regression_fit weighted_regression(int individual_count, const double* probabili
     lsq_start(z, 0, true);
     for (std::size_t r = 0; r < n; ++r) {
         double one = 1.0;
-        lsq_include(z, work.row_weight[r], &one, values[work.row_individual[r]]);
+        lsq_include(z, rows.weight[r], &one, values[rows.individual[r]]);
     }
     z.observation_count = static_cast<int>(observations);
     double m0 = 0.0;
@@ -154,8 +180,8 @@ regression_fit weighted_regression(int individual_count, const double* probabili
     // shows no evidence and never wins a position.
     double sum_of_squares = 0.0;
     for (std::size_t r = 0; r < n; ++r) {
-        const double y = values[work.row_individual[r]];
-        sum_of_squares += work.row_weight[r] * y * y;
+        const double y = values[rows.individual[r]];
+        sum_of_squares += rows.weight[r] * y * y;
     }
     if (!has_variation(rss0, sum_of_squares) || !(rms > 0.0)) {
         fit.log_likelihood = -HUGE_VAL;
@@ -163,15 +189,10 @@ regression_fit weighted_regression(int individual_count, const double* probabili
         return all_finite(fit) && std::isfinite(sum_of_squares) ? fit : overflowed(W);
     }
     fit.percent_variance = std::max(0.0, 100.0 * (1.0 - rms / rms0));
-    double mean_of_genotype[G];
-    for (int g = 0; g < G; ++g) {
-        double mu = fit.coefficient[0];
-        for (int j = 0; j < 6; ++j) mu += fit.coefficient[j + 1] * tables.indicator[g][model_homologue[j]];
-        mean_of_genotype[g] = mu;
-    }
-    const double ln_l1 = log_likelihood(work, values, rms, mean_of_genotype, false);
-    const double ln_l0 = log_likelihood(work, values, rms0, &m0, true);
-    fit.log_likelihood = ln_l1;
-    fit.lod = (ln_l1 - ln_l0) * log10_e;
+    double mean_of_genotype[qtl_genotype_count];
+    genotype_means(fit.coefficient, tables, mean_of_genotype);
+    const mixture_log_likelihoods ln_l = log_likelihoods(rows, values, rms, mean_of_genotype, rms0, m0);
+    fit.log_likelihood = ln_l.qtl;
+    fit.lod = (ln_l.qtl - ln_l.null) * fit_log10_e;
     return all_finite(fit) ? fit : overflowed(W);
 }

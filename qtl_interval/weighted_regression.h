@@ -1,5 +1,6 @@
-// One trait at one map position: weighted regression of the trait on the parental homologues
-// (36 rows per individual weighted by genotype probability) and its LOD against no QTL.
+// The weighted regression of a trait on the parental homologues at one map position (36 rows per
+// individual weighted by genotype probability) and its LOD against no QTL: for one column of
+// trait values, or for a block of response columns (the permuted vectors of a permutation test).
 #pragma once
 #include <cstddef>
 #include <vector>
@@ -29,11 +30,19 @@ struct regression_fit {
     bool dependent[6]{};          // predictors M2..M8 found linearly dependent on earlier ones
 };
 
+// The rows of positive weight at one position, individual-major: each row's genotype (0-35),
+// individual and weight (its genotype probability); run k, the rows of one individual, holds
+// rows run_begin[k] .. run_begin[k + 1] - 1.
+struct weighted_rows {
+    std::vector<int> genotype, individual;
+    std::vector<double> weight;
+    std::vector<std::size_t> run_begin;   // runs + 1
+};
+
 // Work space of one caller (one per thread).
 struct regression_workspace {
+    weighted_rows rows;
     lsq_engine full, null;
-    std::vector<int> row_genotype, row_individual;
-    std::vector<double> row_weight, row_mean;
 };
 
 // probabilities: the 36 genotype probabilities of individual i at one position start at
@@ -41,3 +50,52 @@ struct regression_workspace {
 regression_fit weighted_regression(int individual_count, const double* probabilities,
                                    std::ptrdiff_t individual_stride, const double* values,
                                    const qtl_genotype_tables& tables, regression_workspace& work);
+
+// How fit_response_block fits a block. Both agree with weighted_regression on every column:
+//   replayed_rotations  bit for bit: the rows' rotations are recorded once per position and
+//                       each column replays them in weighted_regression's order;
+//   genotype_sums       up to rounding (the LOD to about 1e-9), faster: each column enters
+//                       through its weighted sums per genotype, the values centred first.
+enum class block_fit_method { replayed_rotations, genotype_sums };
+
+// Response columns that share the individuals, fitted together at each position.
+struct response_block {
+    block_fit_method method = block_fit_method::replayed_rotations;
+    int individual_count = 0;      // ni
+    int count = 0;                 // columns
+    std::vector<double> values;    // count x ni: column j from j * ni (missing values as given)
+    double centre = 0.0;           // genotype_sums: taken from every value before the sums (the
+                                   // trait's mean keeps them small; any value fits the same)
+    // Set by prepare_response_block:
+    bool any_missing = false;      // some column lacks a value for some individual
+    bool replayable = false;       // no value missing and none beyond 1e100 in size
+    std::vector<double> centred;   // ni x count, individual-major: value - centre, 0 where missing
+    std::vector<double> present;   // ni x count: 1 where the individual has a value, else 0
+};
+void prepare_response_block(response_block& block);
+
+// One column's fit at one position, as a scan compares positions.
+struct block_fit {
+    double log_likelihood = 0.0;   // of the QTL model
+    double lod = 0.0;
+};
+
+// Work space of one caller of fit_response_block (one per thread); only the block fit reads it.
+struct block_fit_workspace {
+    weighted_rows rows;                  // replayed_rotations: the position's rows,
+    lsq_engine full, null;               // their full (7 columns) and null (constant) designs
+    std::vector<double> full_steps;      // and rotations: rows x lsq_step_size(7),
+    std::vector<double> null_steps;      // rows x lsq_step_size(1)
+    std::vector<double> sum, weight;     // genotype_sums: 36 x count, or 36 for shared weights
+    std::vector<double> square;          // count
+    std::vector<double> individual_weight, log_individual_weight;   // ni
+    regression_workspace single;         // the columns left to weighted_regression
+};
+
+// fits: block.count results at one position (probabilities and individual_stride as for
+// weighted_regression), each equal to weighted_regression's log-likelihood and LOD for that
+// column as block.method says. A column the shortcut does not settle (too few individuals, no
+// variation, dependent columns, a result that is not finite) gets weighted_regression itself.
+void fit_response_block(const double* probabilities, std::ptrdiff_t individual_stride,
+                        const qtl_genotype_tables& tables, const response_block& block,
+                        block_fit_workspace& work, block_fit* fits);

@@ -1,6 +1,7 @@
 // The orthogonal-reduction least-squares engine against direct solutions and its edge cases.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <thread>
@@ -141,21 +142,85 @@ TEST(LeastSquares, ZeroWeightAndZeroRowLeaveTheFactorisationAlone) {
     fold(e, p);
     const lsq_engine before = e;
 
+    // Only the count of observations moves (and the sum of squares for the row of zeros).
+    lsq_engine expected = before;
     double row[3] = {1.0, 2.0, -1.0};
     lsq_include(e, 0.0, row, 5.0);
-    EXPECT_EQ(e.observation_count, before.observation_count + 1);
-    EXPECT_EQ(e.row_multipliers, before.row_multipliers);
-    EXPECT_EQ(e.r_upper, before.r_upper);
-    EXPECT_EQ(e.projections, before.projections);
-    EXPECT_EQ(e.error_ss, before.error_ss);
+    expected.observation_count += 1;
+    EXPECT_TRUE(e == expected);
 
     double zero[3] = {0.0, 0.0, 0.0};
     lsq_include(e, 2.0, zero, 3.0);
-    EXPECT_EQ(e.observation_count, before.observation_count + 2);
-    EXPECT_EQ(e.row_multipliers, before.row_multipliers);
-    EXPECT_EQ(e.r_upper, before.r_upper);
-    EXPECT_EQ(e.projections, before.projections);
+    expected.observation_count += 1;
     EXPECT_DOUBLE_EQ(e.error_ss, before.error_ss + 2.0 * 9.0);
+    expected.error_ss = e.error_ss;
+    EXPECT_TRUE(e == expected);
+}
+
+// Rows folded with their rotations recorded, then responses replayed through them, give the
+// projections and residual sum of squares of folding each response with lsq_include, bit for
+// bit; lsq_solve then gives lsq_coefficients' coefficients. Among the rows one has no weight and
+// one a zero in the first column (rotations that change nothing).
+TEST(LeastSquares, ReplayedRotationsEqualFoldingEachResponse) {
+    problem p = random_problem(11, 25, 3);
+    p.w[4] = 0.0;
+    p.x[7][0] = 0.0;
+    const int k = p.k, n = static_cast<int>(p.x.size()), size = lsq_step_size(k);
+    lsq_engine recorded;
+    lsq_start(recorded, k, false);
+    std::vector<double> steps(static_cast<std::size_t>(n) * size);
+    for (int i = 0; i < n; ++i) {
+        std::vector<double> row = p.x[i];
+        lsq_include_recorded(recorded, p.w[i], row.data(), &steps[static_cast<std::size_t>(i) * size]);
+    }
+    EXPECT_EQ(steps[7 * size], 0.0);       // the zero: no rotation in the first column
+    EXPECT_EQ(steps[7 * size + 1], 1.0);
+    EXPECT_EQ(steps[4 * size + 3 * k], 0.0);   // no weight left at the end of the row without any
+    for (int response = 0; response < 2; ++response) {
+        // The second response gives rows 3r, 3r+1, 3r+2 one value, replayed in one call.
+        const int run = response == 0 ? 1 : 3;
+        std::vector<double> y = p.y;
+        if (response == 1)
+            for (int i = 0; i < n; ++i) y[i] = std::sin(3.0 * (i / run));
+        lsq_engine direct;
+        lsq_start(direct, k, false);
+        for (int i = 0; i < n; ++i) {
+            std::vector<double> row = p.x[i];
+            lsq_include(direct, p.w[i], row.data(), y[i]);
+        }
+        std::vector<double> projections(k, 0.0);
+        double error_ss = 0.0;
+        for (int i = 0; i < n; i += run)
+            lsq_replay_rows(&steps[static_cast<std::size_t>(i) * size], k, std::min(run, n - i), y[i],
+                            projections.data(), error_ss);
+        EXPECT_EQ(projections, direct.projections) << response;
+        EXPECT_EQ(error_ss, direct.error_ss) << response;
+
+        std::vector<double> solved(k), coefficients(k);
+        lsq_solve(recorded, k, projections.data(), solved.data());
+        int fault = 0;
+        lsq_coefficients(direct, k, coefficients.data(), fault);
+        EXPECT_EQ(fault, 0);
+        EXPECT_EQ(solved, coefficients) << response;
+    }
+}
+
+// A response known only by its cross products X'Wy gets the projections of folding it, and the
+// explained sum of squares b'X'Wy of the normal equations.
+TEST(LeastSquares, ProjectionsFromCrossProducts) {
+    const problem p = random_problem(21, 30, 4);
+    lsq_engine e;
+    fold(e, p);
+    std::vector<double> cross(p.k, 0.0);
+    for (std::size_t i = 0; i < p.x.size(); ++i)
+        for (int c = 0; c < p.k; ++c) cross[c] += p.w[i] * p.x[i][c] * p.y[i];
+    std::vector<double> projections(p.k);
+    const double explained = lsq_projections_from_cross_products(e, cross.data(), projections.data());
+    for (int c = 0; c < p.k; ++c) EXPECT_NEAR(projections[c], e.projections[c], 1e-10) << c;
+    const direct_fit d = solve_direct(p, p.k);
+    double expected = 0.0;
+    for (int c = 0; c < p.k; ++c) expected += d.b[c] * cross[c];
+    EXPECT_NEAR(explained, expected, 1e-9 * std::fabs(expected));
 }
 
 TEST(LeastSquares, IdenticalColumnsGetAZeroCoefficient) {

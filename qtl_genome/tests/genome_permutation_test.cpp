@@ -1,5 +1,6 @@
-// The block fit of permuted vectors against the plain weighted regression, and the genome-wide
-// maxima against a plain scan of each group, over groups and over thread counts.
+// The genome-wide maxima against a plain scan of each group, over groups and over thread counts
+// (the block fit they use is checked against the plain fit position by position in
+// qtl_interval's tests).
 #include <gtest/gtest.h>
 #include <omp.h>
 
@@ -8,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "batched_position_fit.h"
 #include "genome_permutations.h"
 #include "qtl_files.h"
 #include "qtl_scan.h"
@@ -43,92 +43,6 @@ const family& load_family() {
         return result;
     }();
     return f;
-}
-
-std::vector<double> without_missing(std::vector<double> v) {
-    for (double& x : v)
-        if (is_missing_trait(x)) x = 10.0;
-    return v;
-}
-
-struct fit_case {
-    const char* name;
-    std::vector<double> values;
-    // Values with the same fit, held at a scale where the plain fit keeps its digits (empty:
-    // the values themselves).
-    std::vector<double> reference{};
-};
-
-std::vector<fit_case> fit_cases() {
-    const family& f = load_family();
-    std::vector<fit_case> cases;
-    cases.push_back({"T1 with its missing values", f.t1});
-    cases.push_back({"T1 complete (one factorisation for the block)", without_missing(f.t1)});
-    cases.push_back({"T2", f.t2});
-    // A large mean and a small spread: 2^20 + 2^-10 x, exact for x on a grid of 2^-16, has the
-    // fit of x, which the plain fit computes without losing digits to the mean.
-    std::vector<double> grid_values = without_missing(f.t1), offset;
-    for (double& x : grid_values) {
-        x = std::round(x * 65536.0) / 65536.0;
-        offset.push_back(1048576.0 + x / 1024.0);
-    }
-    cases.push_back({"T1 at 2^20 with a spread of 2^-10", offset, grid_values});
-    std::vector<double> outlier = f.t1;
-    outlier[5] = 400.0;   // far beyond every fitted mean: sums in the log domain
-    cases.push_back({"T1 with an outlier", outlier});
-    std::vector<double> few(f.t1.size(), missing_trait_value);
-    for (int i = 0; i < 7; ++i) few[i] = i;
-    cases.push_back({"seven values (too few)", few});
-    cases.push_back({"no variation", std::vector<double>(f.t1.size(), 3.25)});
-    return cases;
-}
-
-// At every position of both groups, each vector of a block (the values as given and five
-// permutations) against the plain fit of that vector.
-TEST(batched_position_fit, equals_the_plain_fit_at_every_position) {
-    const family& f = load_family();
-    const int ni = static_cast<int>(f.t1.size());
-    for (const fit_case& c : fit_cases()) {
-        permutation_block block;
-        block.individual_count = ni;
-        block.values = c.values;
-        const std::vector<double> permuted = make_trait_permutations(c.values, 5, 77);
-        block.values.insert(block.values.end(), permuted.begin(), permuted.end());
-        std::vector<double> reference = c.reference.empty() ? c.values : c.reference;
-        const std::vector<double> reference_permuted = make_trait_permutations(reference, 5, 77);
-        reference.insert(reference.end(), reference_permuted.begin(), reference_permuted.end());
-        block.count = 6;
-        double total = 0.0;
-        int present = 0;
-        for (double v : c.values)
-            if (!is_missing_trait(v)) total += v, ++present;
-        block.centre = present ? total / present : 0.0;
-        centre_permutation_block(block);
-
-        batched_fit_workspace work;
-        regression_workspace plain_work;
-        std::vector<position_fit> fits(block.count);
-        for (const genotype_model& model : f.group) {
-            const genotype_grid& grid = model.grid;
-            for (int p = 0; p <= grid.last_position; ++p) {
-                fit_permutation_block(grid, model.tables, p, block, work, fits.data());
-                for (int j = 0; j < block.count; ++j) {
-                    const regression_fit plain = weighted_regression(ni, grid.at(0, p), grid.individual_stride(),
-                                                                     &reference[j * ni], model.tables, plain_work);
-                    // (rescaled values have another log-likelihood: only their LODs compare)
-                    if (c.reference.empty()) {
-                        if (std::isinf(plain.log_likelihood))
-                            EXPECT_EQ(fits[j].log_likelihood, plain.log_likelihood) << c.name;
-                        else
-                            EXPECT_NEAR(fits[j].log_likelihood, plain.log_likelihood,
-                                        1e-9 * std::max(1.0, std::fabs(plain.log_likelihood)))
-                                << c.name << ", position " << p << ", vector " << j;
-                    }
-                    EXPECT_NEAR(fits[j].lod, plain.lod, 1e-9) << c.name << ", position " << p << ", vector " << j;
-                }
-            }
-        }
-    }
 }
 
 // The scan of one group for permuted vectors (permutation_count x ni), position by position with

@@ -1,11 +1,10 @@
-// The fit with folded-once rows against the plain weighted regression, and the maxima of the
-// permutation scan against the plain scan of each permuted vector.
+// The maxima of the permutation scan against the plain scan of each permuted vector (the block
+// fit it uses is checked against the plain fit position by position in qtl_interval's tests).
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "fixed_row_fit.h"
 #include "permutation_scan.h"
 #include "qtl_files.h"
 #include "qtl_scan.h"
@@ -35,28 +34,6 @@ const family& load_family() {
         return result;
     }();
     return f;
-}
-
-TEST(fixed_row_fit, equals_the_plain_fit_at_every_position) {
-    const family& f = load_family();
-    const genotype_grid& grid = f.model.grid;
-    const int ni = grid.individual_count;
-    const std::vector<double> permuted = make_trait_permutations(f.t1, 3, 4711);
-    fixed_row_fit fixed;
-    regression_workspace work;
-    for (int p = 0; p <= grid.last_position; ++p) {
-        ASSERT_TRUE(prepare_fixed_rows(grid, f.model.tables, p, fixed)) << p;
-        for (int j = 0; j < 3; ++j) {
-            const double* values = permuted.data() + j * ni;
-            const position_result fast = fit_fixed_rows(fixed, f.model.tables, values);
-            ASSERT_TRUE(fast.settled);
-            const regression_fit plain =
-                weighted_regression(ni, grid.at(0, p), grid.individual_stride(), values, f.model.tables, work);
-            // Bit for bit: the same operations in the same order.
-            EXPECT_EQ(fast.log_likelihood, plain.log_likelihood) << "position " << p;
-            EXPECT_EQ(fast.lod, plain.lod) << "position " << p;
-        }
-    }
 }
 
 // Each permutation gets the maximum of the plain scan: on the folded-once path (complete

@@ -1,0 +1,241 @@
+// The fit of a block of response columns against weighted_regression of each column, at every
+// position: replayed rotations bit for bit, weighted sums per genotype to 1e-9 in the LOD.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "qtl_files.h"
+#include "qtl_scan.h"
+#include "text_files.h"
+#include "trait_permutations.h"
+#include "weighted_fit_parts.h"
+#include "weighted_regression.h"
+
+namespace {
+
+// A simulated family: 100 individuals, 12 markers over 60 cM, a QTL for T1 at 30 cM; no value
+// missing.
+struct complete_family {
+    genotype_model model;
+    std::vector<double> t1;
+};
+
+const complete_family& load_complete_family() {
+    static const complete_family f = [] {
+        complete_family result;
+        in_file* markers_in = open_input(3, std::string(FIXTURE_DIR) + "/family.maploc");
+        const mapped_genotypes markers = read_mapped_genotype_file(markers_in);
+        in_file* traits_in = open_input(5, std::string(FIXTURE_DIR) + "/family.qua");
+        const trait_data traits = read_trait_file(traits_in, 20, markers.individual_count);
+        close_input(markers_in);
+        close_input(traits_in);
+        result.model = compute_genotype_model(markers);
+        for (int i = 0; i < markers.individual_count; ++i) result.t1.push_back(traits.values[i * traits.trait_count]);
+        return result;
+    }();
+    return f;
+}
+
+// A simulated family of 80 individuals with two linkage groups of 12 markers over 60 cM; T1 has
+// a QTL on the second group at 30 cM; both traits miss a few values.
+struct two_group_family {
+    genotype_model group[2];
+    std::vector<double> t1, t2;
+};
+
+const two_group_family& load_two_group_family() {
+    static const two_group_family f = [] {
+        two_group_family result;
+        for (int k = 0; k < 2; ++k) {
+            in_file* in = open_input(3, std::string(FIXTURE_DIR) + "/fam_chr" + std::to_string(k + 1) + ".maploc");
+            result.group[k] = compute_genotype_model(read_mapped_genotype_file(in));
+            close_input(in);
+        }
+        in_file* traits_in = open_input(5, std::string(FIXTURE_DIR) + "/fam.qua");
+        const trait_data traits = read_trait_file(traits_in, 20, result.group[0].grid.individual_count);
+        close_input(traits_in);
+        for (int i = 0; i < traits.individual_count; ++i) {
+            result.t1.push_back(traits.values[i * 2]);
+            result.t2.push_back(traits.values[i * 2 + 1]);
+        }
+        return result;
+    }();
+    return f;
+}
+
+// A block of the values as given and `permutations` permutations of them.
+response_block make_block(block_fit_method method, const std::vector<double>& values, int permutations,
+                          int seed) {
+    response_block block;
+    block.method = method;
+    block.individual_count = static_cast<int>(values.size());
+    block.values = values;
+    const std::vector<double> permuted = make_trait_permutations(values, permutations, seed);
+    block.values.insert(block.values.end(), permuted.begin(), permuted.end());
+    block.count = permutations + 1;
+    double total = 0.0;
+    int present = 0;
+    for (double v : values)
+        if (!is_missing_trait(v)) total += v, ++present;
+    block.centre = present ? total / present : 0.0;
+    prepare_response_block(block);
+    return block;
+}
+
+// Replayed rotations on complete values: every position settled by the replay itself, each
+// result bit for bit weighted_regression's (the same operations in the same order).
+TEST(replayed_rotations, equal_the_plain_fit_bit_for_bit_at_every_position) {
+    const complete_family& f = load_complete_family();
+    const genotype_grid& grid = f.model.grid;
+    const int ni = grid.individual_count;
+    const response_block block = make_block(block_fit_method::replayed_rotations, f.t1, 3, 4711);
+    ASSERT_TRUE(block.replayable);
+    block_fit_workspace work;
+    regression_workspace plain_work;
+    std::vector<block_fit> fits(block.count);
+    for (int p = 0; p <= grid.last_position; ++p) {
+        const int settled =
+            fit_by_replayed_rotations(grid.at(0, p), grid.individual_stride(), f.model.tables, block, work, fits.data());
+        ASSERT_EQ(settled, block.count) << "position " << p;
+        for (int j = 0; j < block.count; ++j) {
+            const regression_fit plain = weighted_regression(ni, grid.at(0, p), grid.individual_stride(),
+                                                             &block.values[j * ni], f.model.tables, plain_work);
+            EXPECT_EQ(fits[j].log_likelihood, plain.log_likelihood) << "position " << p << ", column " << j;
+            EXPECT_EQ(fits[j].lod, plain.lod) << "position " << p << ", column " << j;
+        }
+    }
+}
+
+std::vector<double> without_missing(std::vector<double> v) {
+    for (double& x : v)
+        if (is_missing_trait(x)) x = 10.0;
+    return v;
+}
+
+struct fit_case {
+    const char* name;
+    std::vector<double> values;
+    // Values with the same fit, held at a scale where the plain fit keeps its digits (empty:
+    // the values themselves).
+    std::vector<double> reference{};
+};
+
+std::vector<fit_case> fit_cases() {
+    const two_group_family& f = load_two_group_family();
+    std::vector<fit_case> cases;
+    cases.push_back({"T1 with its missing values", f.t1});
+    cases.push_back({"T1 complete (one factorisation for the block)", without_missing(f.t1)});
+    cases.push_back({"T2", f.t2});
+    // A large mean and a small spread: 2^20 + 2^-10 x, exact for x on a grid of 2^-16, has the
+    // fit of x, which the plain fit computes without losing digits to the mean.
+    std::vector<double> grid_values = without_missing(f.t1), offset;
+    for (double& x : grid_values) {
+        x = std::round(x * 65536.0) / 65536.0;
+        offset.push_back(1048576.0 + x / 1024.0);
+    }
+    cases.push_back({"T1 at 2^20 with a spread of 2^-10", offset, grid_values});
+    std::vector<double> outlier = f.t1;
+    outlier[5] = 400.0;   // far beyond every fitted mean: sums in the log domain
+    cases.push_back({"T1 with an outlier", outlier});
+    std::vector<double> few(f.t1.size(), missing_trait_value);
+    for (int i = 0; i < 7; ++i) few[i] = i;
+    cases.push_back({"seven values (too few)", few});
+    cases.push_back({"no variation", std::vector<double>(f.t1.size(), 3.25)});
+    std::vector<double> huge = without_missing(f.t1);
+    for (double& v : huge) v *= 1e120;
+    cases.push_back({"values near overflow", huge});
+    return cases;
+}
+
+// At every position of both groups, each column of a block (the values as given and five
+// permutations) against weighted_regression of that column: the sums per genotype to 1e-9,
+// replayed rotations bit for bit (where the replay does not apply, the plain fit itself).
+TEST(response_block_fit, agrees_with_the_plain_fit_at_every_position) {
+    const two_group_family& f = load_two_group_family();
+    const int ni = static_cast<int>(f.t1.size());
+    for (const fit_case& c : fit_cases()) {
+        const response_block sums = make_block(block_fit_method::genotype_sums, c.values, 5, 77);
+        const response_block replayed = make_block(block_fit_method::replayed_rotations, c.values, 5, 77);
+        std::vector<double> reference = c.reference.empty() ? c.values : c.reference;
+        const std::vector<double> reference_permuted = make_trait_permutations(reference, 5, 77);
+        reference.insert(reference.end(), reference_permuted.begin(), reference_permuted.end());
+
+        block_fit_workspace work;
+        regression_workspace plain_work;
+        std::vector<block_fit> fits(sums.count), exact(replayed.count);
+        for (const genotype_model& model : f.group) {
+            const genotype_grid& grid = model.grid;
+            for (int p = 0; p <= grid.last_position; ++p) {
+                fit_response_block(grid.at(0, p), grid.individual_stride(), model.tables, sums, work, fits.data());
+                fit_response_block(grid.at(0, p), grid.individual_stride(), model.tables, replayed, work,
+                                   exact.data());
+                for (int j = 0; j < sums.count; ++j) {
+                    const regression_fit own = weighted_regression(ni, grid.at(0, p), grid.individual_stride(),
+                                                                   &replayed.values[j * ni], model.tables, plain_work);
+                    EXPECT_EQ(exact[j].log_likelihood, own.log_likelihood) << c.name << ", position " << p;
+                    EXPECT_EQ(exact[j].lod, own.lod) << c.name << ", position " << p;
+
+                    const regression_fit plain = weighted_regression(ni, grid.at(0, p), grid.individual_stride(),
+                                                                     &reference[j * ni], model.tables, plain_work);
+                    // (rescaled values have another log-likelihood: only their LODs compare)
+                    if (c.reference.empty()) {
+                        if (std::isinf(plain.log_likelihood))
+                            EXPECT_EQ(fits[j].log_likelihood, plain.log_likelihood) << c.name;
+                        else
+                            EXPECT_NEAR(fits[j].log_likelihood, plain.log_likelihood,
+                                        1e-9 * std::max(1.0, std::fabs(plain.log_likelihood)))
+                                << c.name << ", position " << p << ", column " << j;
+                    }
+                    EXPECT_NEAR(fits[j].lod, plain.lod, 1e-9) << c.name << ", position " << p << ", column " << j;
+                }
+            }
+        }
+    }
+}
+
+// The sums settle complete and missing-value blocks themselves (else the comparison above would
+// only compare the plain fit with itself).
+TEST(genotype_sums, settle_ordinary_blocks_themselves) {
+    const two_group_family& f = load_two_group_family();
+    const genotype_grid& grid = f.group[1].grid;
+    for (const std::vector<double>& values : {f.t1, without_missing(f.t2)}) {
+        const response_block block = make_block(block_fit_method::genotype_sums, values, 5, 3);
+        block_fit_workspace work;
+        std::vector<block_fit> fits(block.count);
+        for (int p = 0; p <= grid.last_position; p += 10)
+            EXPECT_EQ(fit_by_genotype_sums(grid.at(0, p), grid.individual_stride(), f.group[1].tables, block, work,
+                                           fits.data()),
+                      block.count)
+                << "position " << p;
+    }
+}
+
+TEST(response_block, checks_and_centred_values) {
+    response_block block;
+    block.method = block_fit_method::genotype_sums;
+    block.individual_count = 3;
+    block.count = 2;
+    block.values = {1.0, 2.0, 6.0, 6.0, -99.0, 1.0};   // column 1 misses individual 2
+    block.centre = 3.0;
+    prepare_response_block(block);
+    EXPECT_TRUE(block.any_missing);
+    EXPECT_FALSE(block.replayable);
+    EXPECT_EQ(block.centred, (std::vector<double>{-2.0, 3.0, -1.0, 0.0, 3.0, -2.0}));
+    EXPECT_EQ(block.present, (std::vector<double>{1.0, 1.0, 1.0, 0.0, 1.0, 1.0}));
+
+    struct replay_case {
+        double value;
+        bool replayable;
+    };
+    for (const replay_case c : {replay_case{1e100, true}, {-1e100, true}, {1.5e100, false}, {NAN, false}}) {
+        block.values = {1.0, 2.0, c.value, 6.0, 6.0, 1.0};
+        prepare_response_block(block);
+        EXPECT_FALSE(block.any_missing);
+        EXPECT_EQ(block.replayable, c.replayable) << c.value;
+    }
+}
+
+}  // namespace
