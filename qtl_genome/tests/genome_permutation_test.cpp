@@ -12,36 +12,17 @@
 #include "genome_permutations.h"
 #include "qtl_files.h"
 #include "qtl_scan.h"
+#include "qtl_test_families.h"
 #include "text_files.h"
 #include "trait_permutations.h"
 #include "weighted_regression.h"
 
 namespace {
 
-// A simulated family of 80 individuals with two linkage groups of 12 markers over 60 cM; T1 has
-// a QTL on the second group at 30 cM; both traits miss a few values.
-struct family {
-    genotype_model group[2];
-    std::vector<double> t1, t2;
-};
+using family = two_group_family;
 
 const family& load_family() {
-    static const family f = [] {
-        family result;
-        for (int k = 0; k < 2; ++k) {
-            in_file* in = open_input(3, std::string(FIXTURE_DIR) + "/fam_chr" + std::to_string(k + 1) + ".maploc");
-            result.group[k] = compute_genotype_model(read_mapped_genotype_file(in));
-            close_input(in);
-        }
-        in_file* traits_in = open_input(5, std::string(FIXTURE_DIR) + "/fam.qua");
-        const trait_data traits = read_trait_file(traits_in, 20, result.group[0].grid.individual_count);
-        close_input(traits_in);
-        for (int i = 0; i < traits.individual_count; ++i) {
-            result.t1.push_back(traits.values[i * 2]);
-            result.t2.push_back(traits.values[i * 2 + 1]);
-        }
-        return result;
-    }();
+    static const family f = read_two_group_family(FIXTURE_DIR);
     return f;
 }
 

@@ -8,31 +8,17 @@
 #include "permutation_scan.h"
 #include "qtl_files.h"
 #include "qtl_scan.h"
+#include "qtl_test_families.h"
 #include "text_files.h"
 #include "trait_permutations.h"
 #include "weighted_regression.h"
 
 namespace {
 
-// A simulated family: 100 individuals, 12 markers over 60 cM, a QTL for T1 at 30 cM.
-struct family {
-    genotype_model model;
-    std::vector<double> t1;
-};
+using family = complete_family;
 
 const family& load_family() {
-    static const family f = [] {
-        family result;
-        in_file* markers_in = open_input(3, std::string(FIXTURE_DIR) + "/family.maploc");
-        const mapped_genotypes markers = read_mapped_genotype_file(markers_in);
-        in_file* traits_in = open_input(5, std::string(FIXTURE_DIR) + "/family.qua");
-        const trait_data traits = read_trait_file(traits_in, 20, markers.individual_count);
-        close_input(markers_in);
-        close_input(traits_in);
-        result.model = compute_genotype_model(markers);
-        for (int i = 0; i < markers.individual_count; ++i) result.t1.push_back(traits.values[i * traits.trait_count]);
-        return result;
-    }();
+    static const family f = read_complete_family(FIXTURE_DIR);
     return f;
 }
 

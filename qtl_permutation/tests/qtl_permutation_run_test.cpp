@@ -11,6 +11,7 @@
 #include "permutation_file.h"
 #include "qtl_files.h"
 #include "qtl_scan.h"
+#include "qtl_test_families.h"
 #include "run_program.h"
 #include "text_files.h"
 #include "weighted_regression.h"
@@ -189,17 +190,9 @@ TEST(qtl_permutation_run, strong_qtl_stands_far_above_permutation_maxima) {
     const std::vector<double> maxima = maxima_of(r.out);
     ASSERT_EQ(maxima.size(), 40u);
 
-    in_file* markers_in = open_input(3, dir + "/family.maploc");
-    const mapped_genotypes markers = read_mapped_genotype_file(markers_in);
-    in_file* traits_in = open_input(5, dir + "/family.qua");
-    const trait_data traits = read_trait_file(traits_in, 20, markers.individual_count);
-    close_input(markers_in);
-    close_input(traits_in);
-    const genotype_model model = compute_genotype_model(markers);
-    std::vector<double> t1;
-    for (int i = 0; i < markers.individual_count; ++i) t1.push_back(traits.values[i * traits.trait_count]);
+    const complete_family family = read_complete_family(dir);
     regression_workspace work;
-    const double observed = max_lod_over_positions(model.grid, model.tables, t1.data(), work);
+    const double observed = max_lod_over_positions(family.model.grid, family.model.tables, family.t1.data(), work);
 
     EXPECT_GT(observed, 10.0);
     for (double m : maxima) {
