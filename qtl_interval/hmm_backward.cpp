@@ -30,7 +30,8 @@ void hmm_backward(const hmm_chain& chain, const double* e, const double* scale, 
             const double* after = beta + static_cast<long>(m) * S;
             const double* em = e + static_cast<long>(m) * S;
             double* cur = beta + static_cast<long>(m - 1) * S;
-            for (int s = 0; s < S; ++s) cur[s] = em[s] * after[s] / scale[m];
+            const double scale_m = scale[m];
+            for (int s = 0; s < S; ++s) cur[s] = em[s] * after[s] / scale_m;
             hmm_transition(cur, chain.r[m]);
         }
     } else {
