@@ -32,6 +32,7 @@ list(TRANSFORM SUITE_DOCUMENTS PREPEND ${PROJECT_SOURCE_DIR}/)
 install(FILES ${SUITE_DOCUMENTS} DESTINATION ${SUITE_DOC_DIR})
 # the pages the README links to, beside it so that its links hold
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${SUITE_DOC_DIR}/docs)
+install(FILES ${PROJECT_SOURCE_DIR}/examples/README.md DESTINATION ${SUITE_DOC_DIR}/examples)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${SUITE_EXAMPLES_DIR})
 
 # The Debian package: the installed layout under /usr, its runtime dependencies (libc, libstdc++,

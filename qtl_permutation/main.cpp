@@ -26,7 +26,8 @@ const char* const usage =
     "significance thresholds for the interval-mapping scan.\n"
     "Asks: the stem A of the mapped-genotype file and the stem B of the trait file (up to 12\n"
     "characters each), the trait, the number of permutations (0 to 500) and a seed.\n"
-    "Reads A.maploc and B.qua. Writes to the console only.\n";
+    "Reads A.maploc and B.qua. Writes the scans to the console, and the maxima of trait k with their\n"
+    "90%, 95% and 99% thresholds to A_B_k.perm.\n";
 
 }  // namespace
 
