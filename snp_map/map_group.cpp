@@ -71,7 +71,7 @@ void keep_only(working_map& map, const std::vector<int>& keep, std::vector<doubl
     map.order = subset(map.order, keep);
     for (int p = 0; p < 2; ++p) map.phase[p] = subset(map.phase[p], keep);
     map.fit.r = start_fractions(x, s);
-    fit_multipoint(model_input(map), map.fit);
+    refit(map);
     phase_margins(map, lod);
 }
 
@@ -260,7 +260,7 @@ group_map map_group(const marker_scores& data, int group, const std::vector<int>
         map.fit = multipoint_fit{};
         map.fit.marker_rates = true;
         map.fit.r = start_fractions(position, s);
-        fit_multipoint(model_input(map), map.fit, false, attempt == 0 ? settings.first_fit_steps : settings.second_fit_steps);
+        refit(map, false, attempt == 0 ? settings.first_fit_steps : settings.second_fit_steps);
         renumber_tails(map, s);
         polish(map, s);
         if (attempt == 0) {
@@ -282,7 +282,7 @@ group_map map_group(const marker_scores& data, int group, const std::vector<int>
             }
         }
         polish(map, s);
-        if (attempt == 1) fit_multipoint(model_input(map), map.fit);
+        if (attempt == 1) refit(map);
         phase_margins(map, lod);
         // markers that fit badly or whose phase is undecided leave; after the first attempt the
         // rest is phased again, after the second it is fitted again
@@ -294,7 +294,7 @@ group_map map_group(const marker_scores& data, int group, const std::vector<int>
             if (!result.left_out_individuals.empty()) {
                 masked = without_individuals(data, result.left_out_individuals);
                 map.family = &masked;
-                fit_multipoint(model_input(map), map.fit, false, settings.masked_fit_steps, s.move_fit_gain);
+                refit(map, false, settings.masked_fit_steps, s.move_fit_gain);
             }
             // the weakly linked markers join where this map holds them well, so that the second
             // attempt phases, orders and checks them with the rest
@@ -319,7 +319,7 @@ group_map map_group(const marker_scores& data, int group, const std::vector<int>
                           [&](int i) { return std::binary_search(sound.begin(), sound.end(), i); });
             masked = without_individuals(data, result.left_out_individuals);
             map.family = result.left_out_individuals.empty() ? &data : &masked;
-            fit_multipoint(model_input(map), map.fit, false, settings.rejoined_fit_steps);
+            refit(map, false, settings.rejoined_fit_steps);
         }
     }
 
@@ -328,7 +328,7 @@ group_map map_group(const marker_scores& data, int group, const std::vector<int>
     if (!placed.empty()) {
         for (int m : placed) status_of[m] = status_mapped;
         polish(map, s);
-        fit_multipoint(model_input(map), map.fit);
+        refit(map);
         phase_margins(map, lod);
         if (!trim_loose_ends()) return give_up(status_group_too_small);
     }
@@ -413,7 +413,7 @@ std::vector<int> adopt_markers(const marker_scores& family, group_map& g, const 
     if (placed.empty()) return {};
     std::vector<double> lod[2];
     polish(map, s);
-    fit_multipoint(model_input(map), map.fit);
+    refit(map);
     phase_margins(map, lod);
     // the printed fit starts where the map's last one ended, wherever the markers are as they were
     std::map<int, int> was_at;   // position in the map before, by file number

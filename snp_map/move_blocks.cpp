@@ -111,7 +111,7 @@ void move_blocks(working_map& map, const search_settings& s) {
         if (best.from < 0) return;
         const working_map kept = map;
         make_move(map, best, cm, s);
-        fit_multipoint(model_input(map), map.fit, false, how.fit_steps, s.move_fit_gain);
+        refit(map, false, how.fit_steps, s.move_fit_gain);
         if (map.fit.log10_likelihood < kept.fit.log10_likelihood) {
             map = kept;
             return;

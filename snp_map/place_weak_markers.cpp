@@ -68,6 +68,6 @@ std::vector<int> place_weak_markers(working_map& map, const std::vector<int>& we
     if (placed.empty()) return placed;
     for (std::size_t k = 1; k < position.size(); ++k) position[k] = std::max(position[k], position[k - 1]);
     lay_down(map, laid, position, s);
-    fit_multipoint(model_input(map), map.fit, false, s.weak.fit_steps, s.move_fit_gain);
+    refit(map, false, s.weak.fit_steps, s.move_fit_gain);
     return placed;
 }

@@ -97,6 +97,6 @@ int reinsert_markers(working_map& map, const std::vector<char>& out, const reins
     // positions only seed the fit: keep them increasing
     for (std::size_t k = 1; k < position.size(); ++k) position[k] = std::max(position[k], position[k - 1]);
     lay_down(map, laid, position, s);
-    fit_multipoint(model_input(map), map.fit, false, how.fit_steps, s.move_fit_gain);
+    refit(map, false, how.fit_steps, s.move_fit_gain);
     return changed;
 }

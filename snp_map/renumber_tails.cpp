@@ -63,7 +63,7 @@ void renumber(working_map& map, std::vector<renumbering> chosen) {
 // The renumbered map fitted for comparison.
 void renumber_and_fit(working_map& map, const std::vector<renumbering>& chosen, const search_settings& s) {
     renumber(map, chosen);
-    fit_multipoint(model_input(map), map.fit, false, s.renumber.fit_steps, s.move_fit_gain);
+    refit(map, false, s.renumber.fit_steps, s.move_fit_gain);
 }
 
 }  // namespace

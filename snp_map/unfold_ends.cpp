@@ -34,7 +34,7 @@ void unfold_ends(working_map& map, const search_settings& s) {
             lay_down(map, laid, position, s);
             map.fit.active.clear();
             renumber_tails_at(map, {cut}, s);
-            fit_multipoint(model_input(map), map.fit, false, how.fit_steps, s.move_fit_gain);
+            refit(map, false, how.fit_steps, s.move_fit_gain);
             if (map.fit.log10_likelihood > best.fit.log10_likelihood + how.min_fit_gain) best = map;
         }
     map = best;

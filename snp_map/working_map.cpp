@@ -31,6 +31,10 @@ group_markers model_input(const working_map& map) {
     return g;
 }
 
+void refit(working_map& map, bool fixed_error, int max_steps, double flat_gain) {
+    fit_multipoint(model_input(map), map.fit, fixed_error, max_steps, flat_gain);
+}
+
 working_map empty_like(const working_map& map) {
     working_map empty;
     empty.family = map.family;

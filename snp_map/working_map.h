@@ -22,6 +22,10 @@ struct working_map {
 // missing).
 group_markers model_input(const working_map& map);
 
+// The map's fit made again from its own values (fit_multipoint on its model input, with the
+// same stops).
+void refit(working_map& map, bool fixed_error = false, int max_steps = 200, double flat_gain = 0.0);
+
 // A map of the same family that holds no marker yet.
 working_map empty_like(const working_map& map);
 // Puts marker k of `from` (its file number and phases) at the end of `to`.
