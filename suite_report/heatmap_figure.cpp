@@ -1,5 +1,7 @@
 // Pairwise heatmap of a linkage group in map order: the recombination fraction of each pair above
-// the diagonal, its LOD below, each with a colour key; strong linkage is light in both.
+// the diagonal, its LOD below, each with a colour key; strong linkage is light in both. Pairs whose
+// LOD is below 1 are drawn neutral grey in both triangles: their recombination fraction says
+// nothing, and a light cell would read as strong linkage.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -14,6 +16,8 @@ namespace {
 
 constexpr int colour_levels = 48;         // cells are drawn in this many shades per triangle
 constexpr const char* missing_colour = "#D4D4D4";
+constexpr const char* weak_colour = "#9C9C9C";   // LOD below weak_lod
+constexpr double weak_lod = 1.0;
 constexpr double key_width = 11.0;
 constexpr double key_height = 150.0;
 
@@ -56,7 +60,7 @@ drawn_figure draw_pair_heatmap(const linkage_map& map, const pair_matrix& pairs)
     const std::string subtitle =
         std::to_string(n) + " markers in map order; recombination fraction above the diagonal, LOD below";
     const double width = std::max(key_x + 140.0, 24.0 + svg_text_width(subtitle, 8));
-    const double height = std::max(top + side + (named ? 16.0 : 40.0), top + 2 * key_height + 84.0);
+    const double height = std::max(top + side + (named ? 16.0 : 40.0), top + 2 * key_height + 98.0);
     svg_document doc = svg_begin(width, height);
 
     // LOD scale: up to a round number at or above 95% of the pairs' LODs, so that a few very tight
@@ -87,6 +91,8 @@ drawn_figure draw_pair_heatmap(const linkage_map& map, const pair_matrix& pairs)
                 if (col == i) return "#FFFFFF";
                 const float v = pairs.values.empty() ? NAN : pairs.values[static_cast<std::size_t>(i) * n + col];
                 if (!std::isfinite(v)) return missing_colour;
+                const float lod = pairs.values[static_cast<std::size_t>(std::max(i, col)) * n + std::min(i, col)];
+                if (std::isfinite(lod) && lod < weak_lod) return weak_colour;
                 const double t = col > i ? 1.0 - std::clamp(v / 0.5, 0.0, 1.0) : std::clamp(v / lod_top, 0.0, 1.0);
                 const int level = std::min(static_cast<int>(t * colour_levels), colour_levels - 1);
                 return sequential_colour((level + 0.5) / colour_levels);
@@ -129,6 +135,8 @@ drawn_figure draw_pair_heatmap(const linkage_map& map, const pair_matrix& pairs)
     draw_key(doc, key_x, top + key_height + 50, "LOD", 0.0, lod_top, false, capped);
     svg_rect(doc, key_x, top + 2 * key_height + 62, key_width, 8, {.fill = missing_colour, .stroke = "#000000", .stroke_width = 0.5});
     svg_text(doc, key_x + key_width + 5, top + 2 * key_height + 69, "no pair result", {.size = 7.5});
+    svg_rect(doc, key_x, top + 2 * key_height + 76, key_width, 8, {.fill = weak_colour, .stroke = "#000000", .stroke_width = 0.5});
+    svg_text(doc, key_x + key_width + 5, top + 2 * key_height + 83, "LOD below 1 (either triangle)", {.size = 7.5});
 
     const std::string description = title + ": " + std::to_string(n) + " markers, " + std::to_string(pairs.pairs_found) +
                                     " pairs found in " + pairs.source + ", highest LOD " + fixed_text(lod_max, 2);

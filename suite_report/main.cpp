@@ -15,8 +15,12 @@ const char* usage =
     "\n"
     "Finds the outputs of the suite's programs in DIR and draws what they allow into DIR/figures/*.svg,\n"
     "with one page, DIR/report.html, that shows them with each step's key numbers:\n"
+    "  P_scan.tsv + P_thresholds.tsv (+ P_peaks.tsv, P_qtl.tsv, P_models.tsv)   of qtl_genome --out P:\n"
+    "                            every trait's LOD along all groups with the genome-wide thresholds, the QTL\n"
+    "                            of its multiple-QTL model (or its peaks) and their homologue effects\n"
+    "  *.mapout                  each group's markers, length and largest gap; all maps side by side\n"
     "  *Lodprof.out (+ *.perm)   LOD profile of every trait, 95% permutation threshold, 1.5-LOD support interval\n"
-    "  *.map                     each linkage map with the homologues of both parents and the QTLs found\n"
+    "  *.map                     each linkage map with every marker's phase in both parents and the QTLs found\n"
     "  *.SNPpwd + *.map          pairwise recombination fractions and LODs of each map's markers\n"
     "  *.SNPchi                  the average-linkage grouping tree\n"
     "  *qmm.out, *qmm_add.out    the best model of each trait\n"
@@ -41,6 +45,8 @@ int main(int argc, char** argv) {
         stop_with_message("suite_report: " + report.folder + " is not a folder");
 
     // read
+    collect_genome_runs(report);
+    collect_map_reports(report);
     collect_maps(report);
     collect_pairwise(report);
     collect_trees(report);

@@ -111,7 +111,9 @@ void collect_lod_profiles(report_contents& report) {
         }
         report.profiles.push_back(std::move(file));
     }
-    if (names.empty()) report.notes.push_back("no interval-mapping results (*Lodprof.out): no LOD profile");
+    // beside a genome scan, which maps every group, the single-group results are not missed
+    if (names.empty() && report.genomes.empty())
+        report.notes.push_back("no interval-mapping results (*Lodprof.out): no LOD profile");
 }
 
 void collect_permutations(report_contents& report) {
@@ -168,4 +170,73 @@ void match_qtl_results(report_contents& report) {
                                        ".perm), so no threshold");
             report.qtls.push_back(q);
         }
+}
+
+void collect_genome_runs(report_contents& report) {
+    // a run is found by its scan with its thresholds beside it; the other tables may be absent
+    for (const std::string& name : files_ending_in(report.folder, "_scan.tsv")) {
+        genome_run run;
+        run.prefix = stem_of(name, "_scan.tsv");
+        const std::string thresholds_name = run.prefix + "_thresholds.tsv";
+        if (!exists(report, thresholds_name)) {
+            report.notes.push_back(name + " skipped: no " + thresholds_name + " beside it (not a genome scan's table)");
+            continue;
+        }
+        std::string text, why;
+        if (!read_whole_file(path_of(report, name), text)) why = name + ": it cannot be read";
+        else if (!parse_genome_scan(text, run.scan, why)) why = name + ": " + why;
+        else if (!read_whole_file(path_of(report, thresholds_name), text)) why = thresholds_name + ": it cannot be read";
+        else if (!parse_genome_thresholds(text, run.thresholds, why)) why = thresholds_name + ": " + why;
+        if (!why.empty()) {
+            report.notes.push_back("genome scan " + run.prefix + " skipped: " + why);
+            continue;
+        }
+        // the optional tables: each read when there, a note when absent or unreadable
+        struct optional_table {
+            const char* suffix;
+            bool* found;
+            const char* without;
+        };
+        const optional_table tables[] = {
+            {"_peaks.tsv", &run.has_peaks, "no single-QTL peaks"},
+            {"_qtl.tsv", &run.has_model, "no multiple-QTL model (a run with --single, or one made before the model search)"},
+            {"_models.tsv", &run.has_steps, "no search path of the multiple-QTL models"}};
+        for (const optional_table& t : tables) {
+            const std::string table_name = run.prefix + t.suffix;
+            if (!exists(report, table_name)) {
+                report.notes.push_back("genome scan " + run.prefix + ": " + t.without + " (" + table_name + " is not there)");
+                continue;
+            }
+            bool read = read_whole_file(path_of(report, table_name), text);
+            why = read ? "" : "it cannot be read";
+            if (read && std::string(t.suffix) == "_peaks.tsv") read = parse_genome_peaks(text, run.peaks, why);
+            if (read && std::string(t.suffix) == "_qtl.tsv") read = parse_genome_qtls(text, run.qtls, why);
+            if (read && std::string(t.suffix) == "_models.tsv") read = parse_model_steps(text, run.steps, why);
+            if (!read) {
+                report.notes.push_back(table_name + " skipped: " + why);
+                continue;
+            }
+            *t.found = true;
+        }
+        // groups in their natural order, whatever order they were given in
+        std::stable_sort(run.scan.groups.begin(), run.scan.groups.end(),
+                         [](const scan_group& a, const scan_group& b) { return natural_less(a.group, b.group); });
+        report.genomes.push_back(std::move(run));
+    }
+}
+
+void collect_map_reports(report_contents& report) {
+    for (const std::string& name : files_ending_in(report.folder, ".mapout")) {
+        std::string text, why;
+        map_report r;
+        r.path = path_of(report, name);
+        r.stem = stem_of(name, ".mapout");
+        if (!read_whole_file(r.path, text)) why = "it cannot be read";
+        else parse_map_report(text, r, why);
+        if (!why.empty()) {
+            report.notes.push_back(name + " skipped: " + why);
+            continue;
+        }
+        report.map_reports.push_back(std::move(r));
+    }
 }

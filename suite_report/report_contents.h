@@ -31,11 +31,25 @@ struct qtl_result {
     const permutation_results* permutations = nullptr;   // null when none were found
 };
 
+// One run of the genome scan: the tables qtl_genome wrote under one prefix.
+struct genome_run {
+    std::string prefix;
+    genome_scan scan;
+    std::vector<genome_thresholds> thresholds;
+    std::vector<genome_peak> peaks;
+    std::vector<genome_qtl> qtls;        // the final multiple-QTL models
+    std::vector<model_step> steps;       // their search paths and "final" rows
+    bool has_peaks = false;
+    bool has_model = false;              // PREFIX_qtl.tsv was read (a run with --single, or an older one, has none)
+    bool has_steps = false;
+};
+
 struct figure_entry {
-    std::string section;                 // "pairs", "groups", "maps", "qtl"
+    std::string section;                 // "genome", "effects", "genome_map", "maps", "pairs", "groups", "qtl"
     std::string file;                    // name inside figures/
     std::string caption;
     double width = 0.0;                  // the figure's width in points
+    std::string summary;                 // a short title, for a figure the page shows folded
 };
 
 struct report_contents {
@@ -49,6 +63,8 @@ struct report_contents {
     std::vector<permutation_entry> permutations;
     std::vector<model_report> model_reports;
     std::vector<qtl_result> qtls;
+    std::vector<genome_run> genomes;     // qtl_genome's tables, one run per prefix
+    std::vector<map_report> map_reports; // snp_map's reports (.mapout)
     std::vector<figure_entry> figures;
     std::vector<std::string> notes;      // what was skipped, and why
 };
@@ -60,6 +76,8 @@ void collect_trees(report_contents& report);
 void collect_lod_profiles(report_contents& report);
 void collect_permutations(report_contents& report);
 void collect_model_reports(report_contents& report);
+void collect_genome_runs(report_contents& report);
+void collect_map_reports(report_contents& report);
 // The key numbers of every trait on every linkage group, with its permutation thresholds.
 void match_qtl_results(report_contents& report);
 // Draws every figure the contents allow into `figures_folder` and lists them in report.figures.
@@ -67,11 +85,15 @@ void draw_figures(report_contents& report, const std::string& figures_folder);
 // Writes a text file (lines ended CR LF) under a temporary name, renamed when complete.
 void write_text_output(const std::string& path, std::string_view text);
 
-// The names of the regular files in a folder that end in `suffix`, sorted (files being written,
-// "*.incomplete", are left out).
+// The names of the regular files in a folder that end in `suffix`, in natural order (LG2 before
+// LG10; files being written, "*.incomplete", are left out).
 std::vector<std::string> files_ending_in(const std::string& folder, const std::string& suffix);
 // The whole content of a file; false when it cannot be read.
 bool read_whole_file(const std::string& path, std::string& text);
+// The thresholds of a trait in a genome run, or null.
+const genome_thresholds* find_thresholds(const genome_run& run, const std::string& trait);
+// The map of a group (the map whose stem is the group's name), or null.
+const linkage_map* find_map(const report_contents& report, const std::string& group);
 // The permutation results for trait k of a results prefix, or null.
 const permutation_results* find_permutations(const report_contents& report, const std::string& prefix, int trait);
 

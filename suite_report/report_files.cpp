@@ -15,7 +15,7 @@ std::vector<std::string> files_ending_in(const std::string& folder, const std::s
         if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
             names.push_back(name);
     }
-    std::sort(names.begin(), names.end());
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return natural_less(a, b); });
     return names;
 }
 
@@ -31,5 +31,17 @@ bool read_whole_file(const std::string& path, std::string& text) {
 const permutation_results* find_permutations(const report_contents& report, const std::string& prefix, int trait) {
     for (const permutation_entry& e : report.permutations)
         if (e.prefix == prefix && e.results.trait == trait) return &e.results;
+    return nullptr;
+}
+
+const genome_thresholds* find_thresholds(const genome_run& run, const std::string& trait) {
+    for (const genome_thresholds& t : run.thresholds)
+        if (t.trait == trait) return &t;
+    return nullptr;
+}
+
+const linkage_map* find_map(const report_contents& report, const std::string& group) {
+    for (const linkage_map& m : report.maps)
+        if (m.stem == group) return &m;
     return nullptr;
 }

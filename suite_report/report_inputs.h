@@ -90,7 +90,85 @@ struct best_model {
 };
 std::vector<best_model> parse_model_report(std::string_view text);
 
+// ---- the genome scan and multiple-QTL model (qtl_genome's tab-separated tables) ----
+// A number of a table together with the text it was written as: the page shows the text, so that
+// page and table agree to the last digit; figures draw the value ("NA" is NaN).
+struct table_number {
+    double value = 0.0;
+    std::string text;
+};
+
+// PREFIX_scan.tsv: the LOD of every trait at every grid position of every group.
+struct scan_group {
+    std::string group;                            // the mapped-genotype file's stem
+    std::vector<double> positions;                // cM
+    std::vector<std::vector<double>> lods;        // [trait][position]
+};
+struct genome_scan {
+    std::vector<std::string> traits;
+    std::vector<scan_group> groups;               // in the file's order
+};
+bool parse_genome_scan(std::string_view text, genome_scan& scan, std::string& why);
+
+// PREFIX_thresholds.tsv: the genome-wide thresholds of each trait.
+struct genome_thresholds {
+    std::string trait;
+    table_number permutations;
+    table_number seed;
+    std::array<table_number, 3> lods;             // 90%, 95%, 99%
+};
+bool parse_genome_thresholds(std::string_view text, std::vector<genome_thresholds>& rows, std::string& why);
+
+// PREFIX_peaks.tsv: the best position of every trait on every group, with its support interval.
+struct genome_peak {
+    std::string trait;
+    std::string group;
+    table_number position, lod, support_from, support_to, variance_pct;
+    bool above_95 = false;
+};
+bool parse_genome_peaks(std::string_view text, std::vector<genome_peak>& rows, std::string& why);
+
+// PREFIX_qtl.tsv: every QTL of each trait's final multiple-QTL model.
+struct genome_qtl {
+    std::string trait;
+    std::string qtl;                              // 1, 2, ... within the trait
+    std::string group;
+    table_number position, support_from, support_to, lod_drop_one, variance_pct;
+    std::array<table_number, 8> effects;          // homologues 1-4 of P1, 5-8 of P2
+    std::array<table_number, 8> errors;           // their standard errors
+};
+bool parse_genome_qtls(std::string_view text, std::vector<genome_qtl>& rows, std::string& why);
+
+// PREFIX_models.tsv: the search path of each trait and its final model ("final" rows).
+struct model_step {
+    std::string trait;
+    std::string step;
+    std::string action;                           // add, drop, refine or final
+    std::string group;
+    table_number position, qtl_count, model_lod, penalised_lod, variance_pct, residual_variance;
+};
+bool parse_model_steps(std::string_view text, std::vector<model_step>& rows, std::string& why);
+
+// ---- the map report of snp_map (STEM.mapout): each group's key numbers ----
+struct mapped_group {
+    std::string group;                            // "1", "2", ... as the report numbers them
+    std::string map_file;                         // STEM_LGk.map
+    table_number markers, mapped, left_out, length, largest_gap;
+};
+struct map_report {
+    std::string path;
+    std::string stem;
+    std::vector<mapped_group> groups;
+};
+bool parse_map_report(std::string_view text, map_report& report, std::string& why);
+
 // ---- small helpers shared by the readers ----
+// Names in the order a reader expects: runs of digits compare as numbers, so LG2 comes before
+// LG10 (and the rest as plain characters).
+bool natural_less(std::string_view a, std::string_view b);
+// Short names of groups for labels: what is left after the prefix all of them share up to its last
+// '_', '-' or '.' (example_LG1, example_LG2 -> LG1, LG2); the names themselves when nothing is shared.
+std::vector<std::string> short_group_names(const std::vector<std::string>& groups);
 // The lines of a text without their line ends (CR LF or LF).
 std::vector<std::string_view> split_lines(std::string_view text);
 // Columns first..last (from 1) of a line, blanks where the line is shorter.

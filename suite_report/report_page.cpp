@@ -1,5 +1,7 @@
 // The report page: one HTML file with its style inside, a section per step of the pipeline with
 // the step's key numbers, and the figures from figures/ beside it.
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -31,6 +33,10 @@ figure { margin: 1.2rem 0; }
 figure img { max-width: 100%; height: auto; border: 1px solid #e3e3e3; }
 figcaption { font-size: 0.9rem; color: #333; max-width: 46rem; }
 p.empty { color: #666; font-style: italic; }
+p.note { color: #444; font-size: 0.88rem; margin-top: -0.4rem; }
+h3 { font-size: 1.05rem; margin-top: 1.6rem; }
+details { margin: 0.4rem 0; }
+details > summary { cursor: pointer; color: #0a4d7a; }
 .yes { color: #006644; font-weight: bold; }
 ul.notes li { margin-bottom: 0.2rem; }
 @media print {
@@ -42,13 +48,132 @@ ul.notes li { margin-bottom: 0.2rem; }
 }
 )";
 
+std::string figure_html(const figure_entry& f) {
+    // a point shown as 1.6 pixels: the figures' 8-point labels read at about 13 pixels on screen
+    return "<figure><img src=\"figures/" + html(f.file) + "\" alt=\"" + html(f.caption) + "\" style=\"width: " +
+           std::to_string(static_cast<int>(f.width * 1.6)) + "px\">\n<figcaption>" + html(f.caption) + "</figcaption></figure>\n";
+}
+
 void figures_of(std::string& page, const report_contents& report, std::string_view section) {
+    for (const figure_entry& f : report.figures)
+        if (f.section == section) page += figure_html(f);
+}
+
+// Figures of detail, each folded under its short title: the page stays short, a click opens one.
+void folded_figures_of(std::string& page, const report_contents& report, std::string_view section) {
+    for (const figure_entry& f : report.figures)
+        if (f.section == section)
+            page += "<details><summary>" + html(f.summary.empty() ? f.file : f.summary) + "</summary>\n" + figure_html(f) +
+                    "</details>\n";
+}
+
+std::string cell(std::string_view text) { return "<td>" + html(text) + "</td>"; }
+std::string number_cell(std::string_view text) { return "<td class=\"number\">" + html(text) + "</td>"; }
+
+void genome_run_part(std::string& page, const report_contents& report, const genome_run& run) {
+    std::string groups;
+    for (const scan_group& g : run.scan.groups) groups += (groups.empty() ? "" : ", ") + g.group;
+    page += "<p>" + html(run.prefix) + "_scan.tsv: " + std::to_string(run.scan.traits.size()) + " trait(s) on " +
+            std::to_string(run.scan.groups.size()) + " linkage group(s) (" + html(groups) + ").</p>\n";
+
+    // per trait: its thresholds and its final model (or its peaks above the 95% threshold)
+    page += "<table class=\"traits\"><tr><th>Trait</th><th>Permutations</th><th>Threshold 90%</th><th>95%</th><th>99%</th>";
+    page += run.has_model ? "<th>QTL in the final model</th>" : "<th>Peaks above 95%</th>";
+    if (run.has_steps) page += "<th>Model LOD</th><th>% variance (joint)</th>";
+    page += "</tr>\n";
+    for (const std::string& trait : run.scan.traits) {
+        const genome_thresholds* th = find_thresholds(run, trait);
+        page += "<tr>" + cell(trait);
+        if (th != nullptr)
+            page += number_cell(th->permutations.text) + number_cell(th->lods[0].text) + number_cell(th->lods[1].text) +
+                    number_cell(th->lods[2].text);
+        else
+            page += "<td>&ndash;</td><td>&ndash;</td><td>&ndash;</td><td>&ndash;</td>";
+        int count = 0;
+        if (run.has_model) {
+            for (const genome_qtl& q : run.qtls) count += q.trait == trait;
+        } else {
+            for (const genome_peak& p : run.peaks) count += p.trait == trait && p.above_95;
+        }
+        page += run.has_model || run.has_peaks ? number_cell(std::to_string(count)) : "<td>&ndash;</td>";
+        if (run.has_steps) {
+            const model_step* final_row = nullptr;
+            for (const model_step& m : run.steps)
+                if (m.trait == trait && m.action == "final") final_row = &m;
+            page += final_row ? number_cell(final_row->model_lod.text) + number_cell(final_row->variance_pct.text)
+                              : "<td>&ndash;</td><td>&ndash;</td>";
+        }
+        page += "</tr>\n";
+    }
+    page += "</table>\n";
+
+    if (run.has_model) {
+        page += "<h3>QTL of the final models (" + html(run.prefix) + "_qtl.tsv)</h3>\n";
+        if (run.qtls.empty()) page += "<p class=\"empty\">No trait has a QTL in its final model.</p>\n";
+        else {
+            page += "<table class=\"qtl\"><tr><th>Trait</th><th>QTL</th><th>Linkage group</th><th>Position (cM)</th>"
+                    "<th>Support interval (cM)</th><th>LOD drop-one</th><th>% variance</th></tr>\n";
+            for (const genome_qtl& q : run.qtls)
+                page += "<tr>" + cell(q.trait) + cell("Q" + q.qtl) + cell(q.group) + number_cell(q.position.text) +
+                        cell(q.support_from.text + " \u2013 " + q.support_to.text) + number_cell(q.lod_drop_one.text) +
+                        number_cell(q.variance_pct.text) + "</tr>\n";
+            page += "</table>\n";
+        }
+    } else if (run.has_peaks) {
+        page += "<h3>Peaks above the genome-wide 95% threshold (" + html(run.prefix) + "_peaks.tsv)</h3>\n"
+                "<p>No multiple-QTL model in the folder (" + html(run.prefix) + "_qtl.tsv): the one-QTL scan's peaks.</p>\n";
+        bool any = false;
+        for (const genome_peak& p : run.peaks) any = any || p.above_95;
+        if (!any) page += "<p class=\"empty\">No peak lies above its trait's 95% threshold.</p>\n";
+        else {
+            page += "<table class=\"peaks\"><tr><th>Trait</th><th>Linkage group</th><th>Position (cM)</th><th>LOD</th>"
+                    "<th>Support interval (cM)</th><th>% variance</th></tr>\n";
+            for (const genome_peak& p : run.peaks)
+                if (p.above_95)
+                    page += "<tr>" + cell(p.trait) + cell(p.group) + number_cell(p.position.text) + number_cell(p.lod.text) +
+                            cell(p.support_from.text + " \u2013 " + p.support_to.text) + number_cell(p.variance_pct.text) + "</tr>\n";
+            page += "</table>\n";
+        }
+    }
+
+    // the figures: traits with a mark first, open; the others folded
+    const std::string genome_prefix = "genome_" + run.prefix + "_";
+    std::string quiet;
     for (const figure_entry& f : report.figures) {
-        if (f.section != section) continue;
-        // a point shown as 1.6 pixels: the figures' 8-point labels read at about 13 pixels on screen
-        page += "<figure><img src=\"figures/" + html(f.file) + "\" alt=\"" + html(f.caption) + "\" style=\"width: " +
-                std::to_string(static_cast<int>(f.width * 1.6)) + "px\">\n<figcaption>" +
-                html(f.caption) + "</figcaption></figure>\n";
+        if (f.section != "genome" || f.file.compare(0, genome_prefix.size(), genome_prefix) != 0) continue;
+        if (f.summary.empty()) page += figure_html(f);
+        else quiet += "<details><summary>" + html(f.summary) + "</summary>\n" + figure_html(f) + "</details>\n";
+    }
+    page += quiet;
+    const std::string effects_prefix = "effects_" + run.prefix + "_";
+    bool heading = false;
+    for (const figure_entry& f : report.figures) {
+        if (f.section != "effects" || f.file.compare(0, effects_prefix.size(), effects_prefix) != 0) continue;
+        if (!heading) page += "<h3>Homologue effects</h3>\n";
+        heading = true;
+        page += figure_html(f);
+    }
+    if (run.has_steps && !run.steps.empty()) {
+        page += "<details><summary>Search path of the multiple-QTL models (" + html(run.prefix) + "_models.tsv)</summary>\n"
+                "<table class=\"steps\"><tr><th>Trait</th><th>Step</th><th>Action</th><th>Linkage group</th><th>Position (cM)</th>"
+                "<th>QTL</th><th>Model LOD</th><th>Penalised LOD</th><th>% variance</th><th>Residual variance</th></tr>\n";
+        for (const model_step& m : run.steps)
+            page += "<tr>" + cell(m.trait) + number_cell(m.step) + cell(m.action) + cell(m.group) + number_cell(m.position.text) +
+                    number_cell(m.qtl_count.text) + number_cell(m.model_lod.text) + number_cell(m.penalised_lod.text) +
+                    number_cell(m.variance_pct.text) + number_cell(m.residual_variance.text) + "</tr>\n";
+        page += "</table></details>\n";
+    }
+}
+
+void genome_section(std::string& page, const report_contents& report) {
+    page += "<h2 id=\"genome\">Genome scan and QTL (qtl_genome)</h2>\n";
+    if (report.genomes.empty()) {
+        page += "<p class=\"empty\">No genome scan (PREFIX_scan.tsv with PREFIX_thresholds.tsv) in the folder.</p>\n";
+        return;
+    }
+    for (const genome_run& run : report.genomes) {
+        if (report.genomes.size() > 1) page += "<h3>" + html(run.prefix) + "</h3>\n";
+        genome_run_part(page, report, run);
     }
 }
 
@@ -66,7 +191,7 @@ void pairs_section(std::string& page, const report_contents& report) {
                 "</td><td class=\"number\">" + std::to_string(s.pairs) + "</td><td class=\"number\">" +
                 std::to_string(s.pairs_lod3) + "</td></tr>\n";
     page += "</table>\n";
-    figures_of(page, report, "pairs");
+    folded_figures_of(page, report, "pairs");
 }
 
 void groups_section(std::string& page, const report_contents& report) {
@@ -90,40 +215,71 @@ void groups_section(std::string& page, const report_contents& report) {
     figures_of(page, report, "groups");
 }
 
+// Which parents a map's markers segregate from: P1 only, P2 only, both.
+std::array<int, 3> segregation_counts(const linkage_map& m) {
+    std::array<int, 3> counts{};
+    for (const auto& phase : m.phases) {
+        const int d1 = carried_alleles(&phase[0]), d2 = carried_alleles(&phase[4]);
+        const bool s1 = d1 > 0 && d1 < 4, s2 = d2 > 0 && d2 < 4;
+        counts[0] += s1 && !s2, counts[1] += s2 && !s1, counts[2] += s1 && s2;
+    }
+    return counts;
+}
+
 void maps_section(std::string& page, const report_contents& report) {
     page += "<h2 id=\"maps\">Linkage maps</h2>\n";
-    if (report.maps.empty()) {
+    if (report.maps.empty() && report.map_reports.empty()) {
         page += "<p class=\"empty\">No linkage map (.map) in the folder.</p>\n";
         return;
     }
-    page += "<table><tr><th>Map</th><th>Markers</th><th>Length (cM)</th><th>Segregating from P1 only</th>"
-            "<th>from P2 only</th><th>from both</th></tr>\n";
-    for (const linkage_map& m : report.maps) {
-        int p1_only = 0, p2_only = 0, both = 0;
-        for (const auto& phase : m.phases) {
-            const int d1 = carried_alleles(&phase[0]), d2 = carried_alleles(&phase[4]);
-            const bool s1 = d1 > 0 && d1 < 4, s2 = d2 > 0 && d2 < 4;
-            p1_only += s1 && !s2, p2_only += s2 && !s1, both += s1 && s2;
+    page += "<table class=\"maps\"><tr><th>Map</th><th>Markers in the group</th><th>Mapped</th><th>Left out</th><th>Length (cM)</th>"
+            "<th>Largest gap (cM)</th><th>Segregating from P1 only</th><th>from P2 only</th><th>from both</th></tr>\n";
+    auto segregation_cells = [&](const linkage_map* m) {
+        if (m == nullptr) return std::string("<td>&ndash;</td><td>&ndash;</td><td>&ndash;</td>");
+        const std::array<int, 3> c = segregation_counts(*m);
+        return number_cell(std::to_string(c[0])) + number_cell(std::to_string(c[1])) + number_cell(std::to_string(c[2]));
+    };
+    // the groups of snp_map's reports, with the numbers as the reports give them
+    std::vector<std::string> reported;
+    for (const map_report& r : report.map_reports)
+        for (const mapped_group& g : r.groups) {
+            const std::string stem = g.map_file.size() > 4 ? g.map_file.substr(0, g.map_file.size() - 4) : "";
+            const linkage_map* m = stem.empty() ? nullptr : find_map(report, stem);
+            if (m != nullptr) reported.push_back(stem);
+            page += "<tr>" + cell(stem.empty() ? r.stem + " group " + g.group + " (not mapped)" : stem) + number_cell(g.markers.text) +
+                    number_cell(g.mapped.text) + number_cell(g.left_out.text) + number_cell(g.length.text) +
+                    number_cell(g.largest_gap.text) + segregation_cells(m) + "</tr>\n";
         }
-        double lo = 0.0, hi = 0.0;
+    // maps that no report describes: their length and largest gap from their positions
+    bool unreported = false;
+    for (const linkage_map& m : report.maps) {
+        if (std::find(reported.begin(), reported.end(), m.stem) != reported.end()) continue;
+        unreported = true;
+        double lo = 0.0, hi = 0.0, gap = 0.0;
         if (!m.positions.empty()) lo = m.positions.front(), hi = m.positions.back();
-        page += "<tr><td>" + html(m.stem) + "</td><td class=\"number\">" + std::to_string(m.names.size()) +
-                "</td><td class=\"number\">" + fixed_text(hi - lo, 1, no_number) + "</td><td class=\"number\">" + std::to_string(p1_only) +
-                "</td><td class=\"number\">" + std::to_string(p2_only) + "</td><td class=\"number\">" +
-                std::to_string(both) + "</td></tr>\n";
+        for (std::size_t k = 1; k < m.positions.size(); ++k) gap = std::max(gap, m.positions[k] - m.positions[k - 1]);
+        page += "<tr>" + cell(m.stem + "*") + "<td>&ndash;</td>" + number_cell(std::to_string(m.names.size())) +
+                "<td>&ndash;</td>" + number_cell(fixed_text(hi - lo, 2, no_number)) + number_cell(fixed_text(gap, 2, no_number)) +
+                segregation_cells(&m) + "</tr>\n";
     }
     page += "</table>\n";
-    figures_of(page, report, "maps");
+    if (!report.map_reports.empty())
+        page += "<p class=\"note\">Markers, length and largest gap as snp_map reports them (.mapout).</p>\n";
+    if (unreported) page += "<p class=\"note\">* a map without a .mapout report: its length and largest gap from its positions.</p>\n";
+    figures_of(page, report, "genome_map");
+    folded_figures_of(page, report, "maps");
 }
 
 void qtl_section(std::string& page, const report_contents& report) {
-    page += "<h2 id=\"qtl\">QTL interval mapping and permutation tests (qtl_interval, qtl_permutation)</h2>\n";
+    page += "<h2 id=\"qtl\">Interval mapping of single groups (qtl_interval, qtl_permutation)</h2>\n";
     if (report.qtls.empty()) {
-        page += "<p class=\"empty\">No interval-mapping results (*Lodprof.out) in the folder.</p>\n";
+        page += report.genomes.empty() ? "<p class=\"empty\">No interval-mapping results (*Lodprof.out) in the folder.</p>\n"
+                                       : "<p class=\"empty\">No single-group interval mapping (*Lodprof.out) in the folder; the "
+                                         "genome scan above maps every group.</p>\n";
         return;
     }
     page += "<table><tr><th>Trait</th><th>Linkage group</th><th>Best position (cM)</th><th>LOD</th>"
-            "<th>% variance</th><th>1.5-LOD interval (cM)</th><th>Thresholds 90% / 95% / 99%</th>"
+            "<th>% variance</th><th>1.5-LOD interval (cM)</th><th>Thresholds 90% / 95% / 99% (this group's permutations)</th>"
             "<th>Above 95%?</th></tr>\n";
     for (const qtl_result& q : report.qtls) {
         std::string thresholds = "none", above = "&ndash;";
@@ -171,15 +327,17 @@ std::string report_page(const report_contents& report) {
                        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
                        html(report.title) + "</title>\n<style>" + style + "</style>\n</head>\n<body>\n";
     page += "<h1>" + html(report.title) + "</h1>\n<p class=\"folder\">Outputs of the folder " + html(full_path(report.folder)) + "</p>\n";
-    page += "<nav><ol><li><a href=\"#pairs\">Pairwise linkage</a></li><li><a href=\"#groups\">Linkage groups</a></li>"
-            "<li><a href=\"#maps\">Linkage maps</a></li><li><a href=\"#qtl\">QTL interval mapping</a></li>"
-            "<li><a href=\"#models\">QTL models</a></li><li><a href=\"#notes\">Left out</a></li>"
-            "<li><a href=\"#methods\">How the numbers are taken</a></li></ol></nav>\n";
-    pairs_section(page, report);
-    groups_section(page, report);
-    maps_section(page, report);
+    // as a paper's results: the genome and its QTL, then the maps, then the detail they rest on
+    page += "<nav><ol><li><a href=\"#genome\">Genome scan and QTL</a></li><li><a href=\"#qtl\">Single groups</a></li>"
+            "<li><a href=\"#models\">QTL models</a></li><li><a href=\"#maps\">Linkage maps</a></li>"
+            "<li><a href=\"#groups\">Linkage groups</a></li><li><a href=\"#pairs\">Pairwise linkage</a></li>"
+            "<li><a href=\"#notes\">Left out</a></li><li><a href=\"#methods\">How the numbers are taken</a></li></ol></nav>\n";
+    genome_section(page, report);
     qtl_section(page, report);
     models_section(page, report);
+    maps_section(page, report);
+    groups_section(page, report);
+    pairs_section(page, report);
 
     page += "<h2 id=\"notes\">Left out</h2>\n";
     if (report.notes.empty()) page += "<p>Nothing: every kind of output was found and drawn.</p>\n";
@@ -198,8 +356,11 @@ std::string report_page(const report_contents& report) {
             "lies above the 95% threshold (or no threshold is known).</li>\n"
             "<li>A QTL is marked on its map when its highest LOD lies above the 95% threshold of its own permutations "
             "(equal to it is not enough: at least 95% of the permutation maxima lie at or below the threshold).</li>\n"
+            "<li>Genome scan: the LOD curves, thresholds, QTL, support intervals, effects and map lengths on this page "
+            "are those of qtl_genome's and snp_map's tables, shown as the tables write them.</li>\n"
             "<li>Pairwise heatmap: strong linkage is light in both triangles (small recombination fraction above the "
-            "diagonal, high LOD below).</li>\n</ul>\n";
+            "diagonal, high LOD below); pairs with a LOD below 1 are grey in both, their recombination fraction "
+            "being no evidence either way.</li>\n</ul>\n";
     page += "</body>\n</html>\n";
     return page;
 }
