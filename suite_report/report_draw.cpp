@@ -237,7 +237,7 @@ void draw_figures(report_contents& report, const std::string& folder) {
             caption.back() = '.';
         }
         add_figure(report, folder, "maps", "map_" + map.stem, draw_linkage_map(map, qtls), caption,
-                   map.stem + " (" + std::to_string(map.names.size()) + " markers" +
+                   "Linkage map " + map.stem + " (" + std::to_string(map.names.size()) + " markers" +
                        (qtls.empty() ? "" : ", " + std::to_string(qtls.size()) + " QTL") + ")");
 
         const pair_matrix& pairs = report.map_pairs[m];
@@ -251,7 +251,7 @@ void draw_figures(report_contents& report, const std::string& folder) {
                    "Pairwise linkage of the markers of " + map.stem + " in map order: recombination fraction above the " +
                        "diagonal, LOD below (" + std::to_string(pairs.pairs_found) + " of " + std::to_string(all) +
                        " pairs found; light grey: no result; darker grey: LOD below 1).",
-                   map.stem + " (" + std::to_string(pairs.n) + " markers)");
+                   "Pairwise linkage in " + map.stem + " (" + std::to_string(pairs.n) + " markers)");
     }
 
     for (const grouping_tree& tree : report.trees)

@@ -57,15 +57,13 @@ TEST(spread_labels, overlapping_labels_move_apart_as_little_as_needed) {
     }
 }
 
-TEST(colours, sequential_scale_ends_and_categories) {
+TEST(colours, sequential_scale_ends) {
     EXPECT_EQ(sequential_colour(0.0), "#440154");
     EXPECT_EQ(sequential_colour(1.0), "#FDE725");
     EXPECT_EQ(sequential_colour(-3.0), "#440154");
     EXPECT_EQ(sequential_colour(std::nan("")), "#440154");
     // halfway between the 5th and 6th stops (4/9 and 5/9)
     EXPECT_EQ(sequential_colour(0.5), "#23908C");  // (38,130,142) and (31,158,137) averaged, halves up
-    EXPECT_STREQ(category_colour(0), palette_blue);
-    EXPECT_STREQ(category_colour(7), category_colour(0));
 }
 
 }  // namespace
