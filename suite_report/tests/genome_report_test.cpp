@@ -321,6 +321,43 @@ TEST(suite_report_genome, weak_pairs_are_grey_in_the_heatmap) {
     EXPECT_EQ(std::count(d.begin(), d.end(), 'M'), 2) << d;
 }
 
+// The marks stand where the tables put them: TA's QTL are at 10 cM on LG1 and on LG2, where its
+// scan peaks (LOD 8 and 4.5), so each triangle above the plot stands over the top of its curve.
+TEST(suite_report_genome, qtl_marks_over_their_peaks) {
+    if (const std::string why = rendering_unavailable(); !why.empty()) GTEST_SKIP() << why;
+    const std::string dir = genome_folder();
+    run_report(dir);
+    rgb_image im;
+    ASSERT_TRUE(render_svg(dir + "/figures/genome_gs_TA.svg", 2.0, im));
+    auto near = [&](int x, int y, int r, int g, int b) {
+        const unsigned char* p = im.at(x, y);
+        return std::abs(p[0] - r) <= 30 && std::abs(p[1] - g) <= 30 && std::abs(p[2] - b) <= 30;
+    };
+    // the triangles: full green columns, in two runs from left to right
+    std::vector<std::pair<int, int>> runs;   // first and last column
+    int lowest = 0;
+    for (int x = 0; x < im.width; ++x) {
+        bool green = false;
+        for (int y = 0; y < im.height / 3; ++y)
+            if (near(x, y, 0x00, 0x9E, 0x73)) green = true, lowest = std::max(lowest, y);
+        if (!green) continue;
+        if (!runs.empty() && runs.back().second >= x - 1) runs.back().second = x;
+        else runs.emplace_back(x, x);
+    }
+    ASSERT_EQ(runs.size(), 2u);
+    // the top of the curve (blue) below them: anywhere (LG1's LOD 8), then right of halfway between
+    // the triangles (LG2's 4.5; LG1 has fallen to LOD 1 at its end, LG10 stays below 1)
+    auto top_of_curve = [&](int from_x, int to_x) {
+        for (int y = lowest + 1; y < im.height; ++y)
+            for (int x = from_x; x < to_x; ++x)
+                if (near(x, y, 0x00, 0x72, 0xB2)) return x;
+        return -1;
+    };
+    const double first = (runs[0].first + runs[0].second) / 2.0, second = (runs[1].first + runs[1].second) / 2.0;
+    EXPECT_NEAR(top_of_curve(0, im.width), first, 4.0);
+    EXPECT_NEAR(top_of_curve(static_cast<int>((first + second) / 2), im.width), second, 4.0);
+}
+
 // Every figure of the genome folder is well-formed and, where it can be rendered, not blank.
 TEST(suite_report_genome, every_figure_well_formed_and_drawn) {
     const std::string dir = genome_folder();
