@@ -119,21 +119,27 @@ void genome_run_part(std::string& page, const report_contents& report, const gen
                         number_cell(q.variance_pct.text) + "</tr>\n";
             page += "</table>\n";
         }
-    } else if (run.has_peaks) {
-        page += "<h3>Peaks above the genome-wide 95% threshold (" + html(run.prefix) + "_peaks.tsv)</h3>\n"
-                "<p>No multiple-QTL model in the folder (" + html(run.prefix) + "_qtl.tsv): the one-QTL scan's peaks.</p>\n";
+    }
+    if (run.has_peaks) {
+        // without a model the peaks are the result; beside one, they are folded for comparison
         bool any = false;
         for (const genome_peak& p : run.peaks) any = any || p.above_95;
-        if (!any) page += "<p class=\"empty\">No peak lies above its trait's 95% threshold.</p>\n";
+        std::string table;
+        if (!any) table = "<p class=\"empty\">No peak lies above its trait's 95% threshold.</p>\n";
         else {
-            page += "<table class=\"peaks\"><tr><th>Trait</th><th>Linkage group</th><th>Position (cM)</th><th>LOD</th>"
+            table = "<table class=\"peaks\"><tr><th>Trait</th><th>Linkage group</th><th>Position (cM)</th><th>LOD</th>"
                     "<th>Support interval (cM)</th><th>% variance</th></tr>\n";
             for (const genome_peak& p : run.peaks)
                 if (p.above_95)
-                    page += "<tr>" + cell(p.trait) + cell(p.group) + number_cell(p.position.text) + number_cell(p.lod.text) +
-                            cell(p.support_from.text + " \u2013 " + p.support_to.text) + number_cell(p.variance_pct.text) + "</tr>\n";
-            page += "</table>\n";
+                    table += "<tr>" + cell(p.trait) + cell(p.group) + number_cell(p.position.text) + number_cell(p.lod.text) +
+                             cell(p.support_from.text + " \u2013 " + p.support_to.text) + number_cell(p.variance_pct.text) + "</tr>\n";
+            table += "</table>\n";
         }
+        const std::string title = "Peaks of the one-QTL scan above the genome-wide 95% threshold (" + html(run.prefix) + "_peaks.tsv)";
+        if (run.has_model) page += "<details><summary>" + title + "</summary>\n" + table + "</details>\n";
+        else
+            page += "<h3>" + title + "</h3>\n<p>No multiple-QTL model in the folder (" + html(run.prefix) +
+                    "_qtl.tsv): the one-QTL scan's peaks.</p>\n" + table;
     }
 
     // the figures: traits with a mark first, open; the others folded
