@@ -134,15 +134,26 @@ qtl_search_result search_qtl_model(const qtl_design& design, const genome_positi
     if (n < 8 || !has_variation(empty.rss0, sum_of_squares)) return result;
     result.searched = true;
 
-    // Forward, refining after each addition; a model keeps at least two residual degrees of freedom.
+    // Forward, refining after each addition, while the best addition raises the LOD by more than
+    // the penalty (it raises the penalised LOD). Going on regardless would fill the model with
+    // chance QTL: each brings six effects, and as the residual degrees of freedom shrink the LOD
+    // a chance QTL adds grows beyond the single-QTL threshold (on 156 individuals, about 7 at the
+    // tenth QTL against a threshold of 5.6), so the penalised LOD of large models climbs again.
+    // A model also keeps at least two residual degrees of freedom.
     std::vector<int> model;
+    double lod = 0.0;
     while (static_cast<int>(model.size()) < settings.max_qtl &&
            n >= 1 + qtl_columns * (static_cast<int>(model.size()) + 1) + 2) {
         const int best = best_candidate(s, model, 0, positions.count());
         if (best < 0) break;
-        model.push_back(best);
-        result.steps.push_back(make_step(s, search_action::add, best, model));
+        std::vector<int> larger = model;
+        larger.push_back(best);
+        const search_step step = make_step(s, search_action::add, best, larger);
+        if (!(step.lod - lod > settings.penalty)) break;
+        model = larger;
+        result.steps.push_back(step);
         refine(s, model, result.steps);
+        lod = result.steps.back().lod;
     }
     // Backward: drop the QTL whose loss lowers the LOD least, down to none.
     while (!model.empty()) {
