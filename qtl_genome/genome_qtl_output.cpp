@@ -132,11 +132,13 @@ void write_model_table(out_file* out, const genome_run& run) {
 void write_model_summary(out_file* out, const genome_run& run) {
     const qtl_search_settings& s = run.settings;
     line(out, "");
-    line(out, "Multiple-QTL models: forward selection of up to " + std::to_string(s.max_qtl) +
-                  " QTL, each refined after an addition, then backward elimination; the model kept has the "
-                  "highest LOD less " +
-                  (run.penalty_given ? fixed_text(s.penalty, 2) : std::string("the trait's 95% threshold")) +
-                  " per QTL; QTL of one group at least " + fixed_text(s.window, 1) + " cM apart");
+    const std::string penalty =
+        run.penalty_given ? fixed_text(s.penalty, 2) : std::string("the trait's 95% threshold");
+    line(out, "Multiple-QTL models: QTL added one at a time while the best addition raises the LOD by more "
+              "than the penalty (" + penalty + "), up to " + std::to_string(s.max_qtl) +
+                  ", each addition followed by moving every QTL to its best position; then QTL dropped one at "
+                  "a time down to none. The model kept has the highest LOD less the penalty per QTL; QTL of "
+                  "one group are at least " + fixed_text(s.window, 1) + " cM apart");
     for (const trait_result& t : run.traits) {
         const qtl_search_result& m = t.model;
         line(out, "");
