@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "genome_peaks.h"
+#include "genome_qtl_search.h"
 #include "genome_scan.h"
 #include "text_files.h"
 
@@ -15,6 +16,7 @@ struct trait_result {
     std::vector<double> maxima;         // genome-wide maximum of each permutation
     double threshold[3] = {};           // at threshold_levels; not a number without permutations
     std::vector<genome_peak> peaks;     // strongest first
+    qtl_search_result model;            // the multiple-QTL model (not searched with --single)
 };
 
 struct genome_run {
@@ -23,6 +25,9 @@ struct genome_run {
     int permutations = 0;
     int seed = 0;
     std::vector<trait_result> traits;
+    bool multiple = false;              // the multiple-QTL models were searched
+    bool penalty_given = false;         // --penalty, else each trait's 95% threshold
+    qtl_search_settings settings;
 };
 
 // group, position_cM, then one LOD column per trait; a row per group and grid position.

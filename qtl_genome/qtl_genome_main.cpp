@@ -10,6 +10,9 @@
 #include "genome_output.h"
 #include "genome_peaks.h"
 #include "genome_permutations.h"
+#include "genome_qtl_model.h"
+#include "genome_qtl_output.h"
+#include "genome_qtl_search.h"
 #include "genome_scan.h"
 #include "permutation_threshold.h"
 #include "plain_text.h"
@@ -26,7 +29,8 @@ constexpr std::string_view usage =
     "usage: qtl_genome [options] TRAITS.qua MAPLOC...\n"
     "Interval mapping of every trait on every linkage group of one family (the mapped-genotype\n"
     "files of qtl_prepare, the same individuals in the same order), with genome-wide thresholds\n"
-    "from permutations of the trait values and 1.5-LOD support intervals.\n"
+    "from permutations of the trait values and 1.5-LOD support intervals; then, for every trait, a\n"
+    "model of all its QTL at once (forward selection, refinement and backward elimination).\n"
     "\n"
     "options:\n"
     "  --permutations N   permutations per trait (default 1000; 0 = none)\n"
@@ -34,12 +38,21 @@ constexpr std::string_view usage =
     "                     gives the same results with any number of threads\n"
     "  --traits NAMES     comma-separated trait names (default: every trait of the file)\n"
     "  --out PREFIX       output prefix (default: the trait file's name without its extension)\n"
+    "  --single           the single-QTL scan only: no multiple-QTL models\n"
+    "  --max-qtl N        QTL of a model at most (default 10)\n"
+    "  --penalty X        LOD per QTL taken from a model's LOD to choose among models (default:\n"
+    "                     each trait's genome-wide 95% threshold; needed with --permutations 0)\n"
+    "  --window CM        least distance between two QTL of one group (default 10)\n"
     "  --help, --version\n"
     "\n"
     "writes PREFIX_scan.tsv (LOD of every trait at every group and position), PREFIX_thresholds.tsv,\n"
     "PREFIX_peaks.tsv (best position of each group, support interval, above the 95% threshold)\n"
-    "and PREFIX_genome.txt (summary). Threads: OMP_NUM_THREADS.\n";
-constexpr known_option options_accepted[] = {{"permutations", true}, {"seed", true}, {"traits", true}, {"out", true}};
+    "and PREFIX_genome.txt (summary); unless --single, PREFIX_qtl.tsv (the QTL of each trait's model,\n"
+    "with support intervals and homologue effects) and PREFIX_models.tsv (the search path).\n"
+    "Threads: OMP_NUM_THREADS.\n";
+constexpr known_option options_accepted[] = {{"permutations", true}, {"seed", true}, {"traits", true}, {"out", true},
+                                            {"single", false},      {"max-qtl", true}, {"penalty", true},
+                                            {"window", true}};
 
 // Names are read up to this length (and shown without trailing blanks).
 constexpr int trait_name_length = 60;
@@ -124,6 +137,15 @@ int main(int argc, char** argv) {
     const int permutations = static_cast<int>(option_integer(options, "permutations", 1000, 0, 1000000));
     const int seed = static_cast<int>(option_integer(options, "seed", 1, 0, 2147483646));
     const std::vector<std::string> trait_names = comma_list(option_text(options, "traits", ""));
+    const bool single = has_option(options, "single");
+    qtl_search_settings search;
+    search.max_qtl = static_cast<int>(option_integer(options, "max-qtl", 10, 1, 1000));
+    search.window = option_real(options, "window", 10.0, 0.0, 1000.0);
+    const bool penalty_given = has_option(options, "penalty");
+    search.penalty = option_real(options, "penalty", 0.0, 0.0, 1000000.0);
+    if (!single && !penalty_given && permutations == 0)
+        usage_error(program, "--penalty is needed with --permutations 0 (without permutations there is no "
+                             "threshold to take it from), or --single for no multiple-QTL models");
     const std::string trait_path = options.positional[0];
     const std::vector<std::string> maploc_paths(options.positional.begin() + 1, options.positional.end());
     const std::string prefix = option_text(options, "out", file_stem(trait_path));
@@ -145,6 +167,8 @@ int main(int argc, char** argv) {
     out_file* threshold_out = open_output_staged(8, prefix + "_thresholds.tsv");
     out_file* peak_out = open_output_staged(9, prefix + "_peaks.tsv");
     out_file* summary_out = open_output_staged(10, prefix + "_genome.txt");
+    out_file* qtl_out = single ? nullptr : open_output_staged(11, prefix + "_qtl.tsv");
+    out_file* model_out = single ? nullptr : open_output_staged(12, prefix + "_models.tsv");
     out_file* console = console_output();
 
     // Read
@@ -196,13 +220,44 @@ int main(int argc, char** argv) {
         run.traits.push_back(std::move(result));
     }
 
+    // Multiple-QTL models, a trait per thread
+    if (!single) {
+        run.multiple = true;
+        run.penalty_given = penalty_given;
+        run.settings = search;
+        const genome_positions positions = list_positions(grids);
+        const std::vector<double> indicators = expected_indicators(grids, tables, positions);
+        const int count = static_cast<int>(run.traits.size());
+#pragma omp parallel for schedule(dynamic)
+        for (int c = 0; c < count; ++c) {
+            trait_result& result = run.traits[c];
+            std::vector<double> values(ni);
+            for (int i = 0; i < ni; ++i)
+                values[i] = traits.values[static_cast<std::size_t>(i) * traits.trait_count + chosen[c]];
+            qtl_search_settings settings = search;
+            if (!penalty_given) settings.penalty = result.threshold[1];
+            const qtl_design design = make_qtl_design(indicators, positions.count(), ni, values);
+            result.model = search_qtl_model(design, positions, settings);
+        }
+        for (const trait_result& result : run.traits)
+            say_line(console, "Trait " + result.name + ": multiple-QTL model of " +
+                                  std::to_string(result.model.qtl.size()) + " QTL chosen from " +
+                                  std::to_string(result.model.steps.size()) + " steps");
+    }
+
     // Write
     write_scan_table(scan_out, run);
     write_threshold_table(threshold_out, run);
     write_peak_table(peak_out, run);
     write_summary(summary_out, run);
+    if (run.multiple) {
+        write_model_summary(summary_out, run);
+        write_qtl_table(qtl_out, run);
+        write_model_table(model_out, run);
+    }
     say_line(console, "");
     write_summary(console, run);
+    if (run.multiple) write_model_summary(console, run);
     close_all();
     return 0;
 }

@@ -8,8 +8,6 @@
 
 inline constexpr double fit_two_pi = 6.283185307179586;
 inline constexpr double fit_log10_e = 0.4342944819032518;
-// Homologue columns of the model (homologues 1 and 5 are the references): 0-based M2 M3 M4 M6 M7 M8.
-inline constexpr int model_homologue[6] = {1, 2, 3, 5, 6, 7};
 
 // x: the 7 design values of genotype g, the constant's 1 and the six homologue indicators.
 inline void design_row(const qtl_genotype_tables& tables, int g, double* x) {

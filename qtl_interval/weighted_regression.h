@@ -7,6 +7,11 @@
 #include "least_squares.h"
 #include "qtl_genotype_tables.h"
 
+// Homologue columns of the additive model, 0-based: M2 M3 M4 (parent 1) and M6 M7 M8 (parent 2);
+// homologues 1 and 5 are the references, their effects 0, so that the columns and the constant
+// are not aliased (each genotype holds two homologues of each parent).
+inline constexpr int model_homologue[6] = {1, 2, 3, 5, 6, 7};
+
 // A value whose nearest integer (halves away from zero) is -99 is a missing trait value.
 bool is_missing_trait(double value);
 

@@ -178,7 +178,7 @@ TEST(qtl_genome, same_files_with_one_and_two_threads) {
         const run_output r = run_genome(dir, "--permutations 150 --seed 99 --out " + prefix + " " + family_files,
                                         "OMP_NUM_THREADS=" + std::to_string(threads));
         ASSERT_EQ(r.exit_code, 0) << r.err;
-        for (const char* suffix : {"_scan.tsv", "_thresholds.tsv", "_peaks.tsv", "_genome.txt"})
+        for (const char* suffix : {"_scan.tsv", "_thresholds.tsv", "_peaks.tsv", "_genome.txt", "_qtl.tsv", "_models.tsv"})
             files[threads - 1][suffix] = read_file(dir + "/" + prefix + suffix);
     }
     EXPECT_EQ(files[0], files[1]);
@@ -221,7 +221,7 @@ TEST(qtl_genome, traits_without_evidence_give_zero_and_a_note) {
               std::string::npos) << summary;
 
     // Without permutations there is no threshold, and no peak is called above it.
-    r = run_genome(dir, "--permutations 0 --traits T1 --out none three.qua fam_chr1.maploc fam_chr2.maploc");
+    r = run_genome(dir, "--permutations 0 --single --traits T1 --out none three.qua fam_chr1.maploc fam_chr2.maploc");
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(read_file(dir + "/none_thresholds.tsv"),
               "trait\tpermutations\tseed\tlod_90\tlod_95\tlod_99\r\nT1\t0\t1\tNA\tNA\tNA\r\n");
@@ -259,6 +259,10 @@ TEST(qtl_genome, bad_input_stops_with_a_message_and_leaves_no_output) {
         {"negative count", "--permutations -1 fam.qua fam_chr1.maploc", true, "--permutations must be a whole number"},
         {"seed out of range", "--seed 2147483647 fam.qua fam_chr1.maploc", true, "--seed must be a whole number"},
         {"one group twice", "fam.qua fam_chr1.maploc ./fam_chr1.maploc", true, "stem 'fam_chr1'"},
+        {"no penalty without permutations", "--permutations 0 fam.qua fam_chr1.maploc", true,
+         "--penalty is needed with --permutations 0"},
+        {"no QTL allowed", "--max-qtl 0 fam.qua fam_chr1.maploc", true, "--max-qtl must be a whole number"},
+        {"negative window", "--window -1 fam.qua fam_chr1.maploc", true, "--window"},
     };
     const auto listing = [&] {
         std::vector<std::string> names;
@@ -280,7 +284,8 @@ TEST(qtl_genome, help_names_the_options) {
     const std::string dir = make_temp_dir("genome_help");
     const run_output r = run_genome(dir, "--help");
     EXPECT_EQ(r.exit_code, 0);
-    for (const char* option : {"--permutations", "--seed", "--traits", "--out", "TRAITS.qua MAPLOC..."})
+    for (const char* option : {"--permutations", "--seed", "--traits", "--out", "--single", "--max-qtl", "--penalty",
+                               "--window", "TRAITS.qua MAPLOC..."})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
     fs::remove_all(dir);
 }

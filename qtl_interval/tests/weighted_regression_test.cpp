@@ -11,7 +11,6 @@
 namespace {
 
 const qtl_genotype_tables tables = make_qtl_genotype_tables();
-constexpr int model_homologue[6] = {1, 2, 3, 5, 6, 7};
 
 TEST(weighted_regression, missing_trait_values) {
     struct { double value; bool missing; } cases[] = {
