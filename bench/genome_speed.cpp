@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
     watch.report("scan of the trait");
 
     std::vector<double> maxima(np);
-    genome_permutation_maxima(grids, models[0].tables, values, np, 1, nullptr, maxima.data(), nullptr);
+    genome_permutation_maxima(grids, models[0].tables, {values}, 0, np, 1, nullptr, maxima.data(), nullptr);
     watch.report("permutations");
 
     std::printf("%d groups, %d markers, %d positions, %d individuals, %d permutations\n", groups, marker_count,

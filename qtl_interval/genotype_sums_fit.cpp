@@ -4,7 +4,8 @@
 // times (the sum over individuals of p(i, g) y(i)), and one pass over the individuals gives the
 // sums of every column (a product of the position's probabilities with the block's columns). The
 // cross products of the design are those of the 36 genotypes weighted by their total probability,
-// factorised once per block when no value is missing and once per column otherwise. Exact in
+// factorised once for the columns without missing values and once for each column with them;
+// each column may have its own centre (the columns of several traits in one block). Exact in
 // exact arithmetic: the same normal equations and likelihood as weighted_regression, with the
 // values centred on the block's centre; the tests check the LOD against it to 1e-9 at every
 // position.
@@ -114,7 +115,8 @@ bool fit_from_sums(const lsq_engine& e, const qtl_genotype_tables& tables, const
     f.rms = rss1 / (W - 7.0);
     f.rms0 = rss0 / (W - 1.0);
     // The plain fit's test of variation works on the values as given.
-    const double sum_of_squares = T + 2.0 * block.centre * u[0] + block.centre * block.centre * W;
+    const double centre = column_centre(block, j);
+    const double sum_of_squares = T + 2.0 * centre * u[0] + centre * centre * W;
     return has_variation(rss0, sum_of_squares) && f.rms > 0.0 && f.rms0 > 0.0;
 }
 
@@ -257,14 +259,22 @@ int fit_by_genotype_sums(const double* probabilities, std::ptrdiff_t individual_
     const int nb = block.count;
     const bool missing = block.any_missing;
     sum_by_genotype(probabilities, individual_stride, block, work);
-    // Without missing values every column has the same weights: one factorisation serves all.
+    // Every column without missing values has the same weights (the same sums in the same order):
+    // one factorisation serves them all; a column with missing values has its own.
     double shared_total = 0.0;
+    bool shared_folded = !missing;
     if (!missing) shared_total = fold_genotypes(work.full, tables, work.weight.data(), 1);
     int settled_count = 0;
     for (int j = 0; j < nb; ++j) {
-        const double W = missing ? fold_genotypes(work.full, tables, &work.weight[j], nb) : shared_total;
+        const bool own = missing && block.column_missing[j];
+        if (!own && !shared_folded) {
+            shared_total = fold_genotypes(work.full, tables, &work.weight[j], nb);
+            shared_folded = true;
+        }
+        const double W = own ? fold_genotypes(work.column, tables, &work.weight[j], nb) : shared_total;
+        const lsq_engine& e = own ? work.column : work.full;
         sums_fit f;
-        bool settled = W > 0.0 && std::llround(W) > 7 && fit_from_sums(work.full, tables, block, work, j, W, f);
+        bool settled = W > 0.0 && std::llround(W) > 7 && fit_from_sums(e, tables, block, work, j, W, f);
         if (settled) {
             fits[j] = sums_likelihoods(probabilities, individual_stride, tables, block, work, j, f);
             settled = !std::isnan(fits[j].log_likelihood) && std::isfinite(fits[j].lod);
