@@ -168,25 +168,46 @@ homologue_factors factor_by_homologue(const sums_fit& f, const qtl_genotype_tabl
     return h;
 }
 
-// An individual's mixture sum with the common factor exp(-zeta^2 / 2s) taken out, from its 36
-// probabilities p and t = zeta / s: the sum over P1 pairs and P2 pairs of the homologue factors.
-double factorised_mixture(const homologue_factors& h, const qtl_genotype_tables& tables, const double* p, double t) {
-    double homologue_factor[8], pair1[6], pair2[6];
-    for (int k = 0; k < 8; ++k) homologue_factor[k] = std::exp(t * h.effect[k]);
-    for (int a = 0; a < 6; ++a) {
-        const int* h1 = tables.homologues[6 * a];
-        const int* h2 = tables.homologues[a];
-        pair1[a] = homologue_factor[h1[0] - 1] * homologue_factor[h1[1] - 1];
-        pair2[a] = homologue_factor[h2[2] - 1] * homologue_factor[h2[3] - 1];
+// The mixture sums of up to four individuals (count), each with the common factor
+// exp(-zeta^2 / 2s) taken out, from their 36 probabilities p[k] and t[k] = zeta / s: the sum over
+// P1 pairs and P2 pairs of the homologue factors. The individuals are summed side by side, each
+// in the order of one individual alone (the sums do not wait on one another).
+void factorised_mixtures(const homologue_factors& h, const qtl_genotype_tables& tables, int count,
+                         const double* const* p, const double* t, double* sum) {
+    constexpr int lanes = 4;
+    static const double no_probabilities[G] = {};
+    const double* q[lanes];
+    double pair1[lanes][6], pair2[lanes][6];
+    for (int k = 0; k < lanes; ++k) {
+        q[k] = k < count ? p[k] : no_probabilities;
+        double homologue_factor[8];
+        for (int m = 0; m < 8; ++m) homologue_factor[m] = k < count ? std::exp(t[k] * h.effect[m]) : 1.0;
+        for (int a = 0; a < 6; ++a) {
+            const int* h1 = tables.homologues[6 * a];
+            const int* h2 = tables.homologues[a];
+            pair1[k][a] = homologue_factor[h1[0] - 1] * homologue_factor[h1[1] - 1];
+            pair2[k][a] = homologue_factor[h2[2] - 1] * homologue_factor[h2[3] - 1];
+        }
     }
-    // (a probability of 0 adds nothing: every factor is finite)
-    double sum = 0.0;
+    // (a probability of 0 adds nothing: every factor is finite; four named sums stay in registers)
+    double total0 = 0.0, total1 = 0.0, total2 = 0.0, total3 = 0.0;
     for (int a = 0; a < 6; ++a) {
-        double inner = 0.0;
-        for (int c = 0; c < 6; ++c) inner += p[6 * a + c] * h.genotype_factor[6 * a + c] * pair2[c];
-        sum += pair1[a] * inner;
+        double inner0 = 0.0, inner1 = 0.0, inner2 = 0.0, inner3 = 0.0;
+        for (int c = 0; c < 6; ++c) {
+            const int g = 6 * a + c;
+            const double factor = h.genotype_factor[g];
+            inner0 += q[0][g] * factor * pair2[0][c];
+            inner1 += q[1][g] * factor * pair2[1][c];
+            inner2 += q[2][g] * factor * pair2[2][c];
+            inner3 += q[3][g] * factor * pair2[3][c];
+        }
+        total0 += pair1[0][a] * inner0;
+        total1 += pair1[1][a] * inner1;
+        total2 += pair1[2][a] * inner2;
+        total3 += pair1[3][a] * inner3;
     }
-    return sum;
+    const double total[lanes] = {total0, total1, total2, total3};
+    for (int k = 0; k < count; ++k) sum[k] = total[k];
 }
 
 // ln of an individual's mixture sum by the direct sum in the log domain, without ln sqrt(2 pi s).
@@ -213,9 +234,34 @@ double direct_log_mixture(const homologue_factors& h, const double* p, double ze
 // summed directly.
 block_fit sums_likelihoods(const double* probabilities, std::ptrdiff_t individual_stride,
                            const qtl_genotype_tables& tables, const response_block& block,
-                           const block_fit_workspace& work, int j, const sums_fit& f) {
+                           block_fit_workspace& work, int j, const sums_fit& f) {
     const homologue_factors h = factor_by_homologue(f, tables);
     const int ni = block.individual_count, nb = block.count;
+
+    // The factorised mixture sums of the individuals whose factors stay in range, four at a time.
+    work.mixture.assign(ni, 0.0);
+    int waiting = 0;
+    int waiting_individual[4];
+    const double* waiting_p[4];
+    double waiting_t[4], sums[4];
+    const auto sum_waiting = [&] {
+        factorised_mixtures(h, tables, waiting, waiting_p, waiting_t, sums);
+        for (int k = 0; k < waiting; ++k) work.mixture[waiting_individual[k]] = sums[k];
+        waiting = 0;
+    };
+    for (int i = 0; i < ni && h.factorise; ++i) {
+        const std::size_t at = static_cast<std::size_t>(i) * nb + j;
+        if (block.present[at] == 0.0 || !(work.individual_weight[i] > 0.0)) continue;
+        const double zeta = block.centred[at] - h.shift;
+        const double t = zeta * 2.0 * h.half_inverse;
+        if (!(std::fabs(t) * 4.0 * h.effect_size <= factor_limit)) continue;
+        waiting_individual[waiting] = i;
+        waiting_p[waiting] = probabilities + i * individual_stride;
+        waiting_t[waiting] = t;
+        if (++waiting == 4) sum_waiting();
+    }
+    if (waiting > 0) sum_waiting();
+
     double product = 1.0, logs = 0.0, squares = 0.0, ln_l0 = 0.0;
     int product_exponent = 0, individuals = 0;
     const double half_inverse0 = 0.5 / f.rms0;
@@ -228,7 +274,7 @@ block_fit sums_likelihoods(const double* probabilities, std::ptrdiff_t individua
         const double* p = probabilities + i * individual_stride;
         bool done = false;
         if (h.factorise && std::fabs(t) * 4.0 * h.effect_size <= factor_limit) {
-            const double sum = factorised_mixture(h, tables, p, t);
+            const double sum = work.mixture[i];
             if (sum > 1e-150 && sum < 1e150) {
                 product *= sum;
                 if (!(product > 1e-150 && product < 1e150)) {
