@@ -253,10 +253,11 @@ int main(int argc, char** argv) {
     // One block of the permutations: its maxima, and nothing else
     if (one_block) {
         const permutation_range range = block_range(permutations, block.block, block.blocks);
-        say_line(console, "Permutations " + std::to_string(range.first + 1) + "-" +
-                              std::to_string(range.first + range.count) + " of " + std::to_string(permutations) +
-                              " (block " + std::to_string(block.block) + " of " + std::to_string(block.blocks) +
-                              ") of every trait");
+        const std::string which = "block " + std::to_string(block.block) + " of " + std::to_string(block.blocks);
+        say_line(console, range.count == 0 ? "No permutations in " + which + " (more blocks than permutations)"
+                                           : "Permutations " + std::to_string(range.first + 1) + "-" +
+                                                 std::to_string(range.first + range.count) + " of " +
+                                                 std::to_string(permutations) + " (" + which + ") of every trait");
         block_run this_run{static_cast<std::int32_t>(seed), permutations, {}};
         for (int t : chosen) this_run.traits.emplace_back(trim_blanks(traits.trait_name[t]));
         std::vector<double> maxima(static_cast<std::size_t>(chosen.size()) * range.count, 0.0);
