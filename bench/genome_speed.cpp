@@ -1,10 +1,11 @@
 // Speed of the genome-wide permutation test: genotype probabilities of every group, the scan of
-// one trait, then its permutations over all groups. Prints wall and processor seconds of each
+// one trait, then the permutations over all groups of that trait or of every trait at once. Prints wall and processor seconds of each
 // step, the threads used and the machine's load average (the machine may be shared).
 //
 //   genome_speed PERMUTATIONS TRAIT TRAITS.qua MAPLOC...
 //
-// TRAIT counts from 1. bench/genome_speed.sh makes a family of 12 groups x 400 markers x 250
+// TRAIT counts from 1; 0 permutes every trait of the file at once (the scan is of the first).
+// bench/genome_speed.sh makes a family of 12 groups x 400 markers x 250
 // individuals and runs this on it.
 #include <omp.h>
 
@@ -71,8 +72,13 @@ int main(int argc, char** argv) {
     const int ni = markers[0].individual_count;
     in_file* traits_in = open_input(5, argv[3]);
     const trait_data traits = read_trait_file(traits_in, 60, ni);
-    std::vector<double> values(ni);
-    for (int i = 0; i < ni; ++i) values[i] = traits.values[static_cast<std::size_t>(i) * traits.trait_count + trait - 1];
+    std::vector<std::vector<double>> permuted;
+    for (int t = 0; t < traits.trait_count; ++t) {
+        if (trait != 0 && t != trait - 1) continue;
+        permuted.emplace_back(ni);
+        for (int i = 0; i < ni; ++i) permuted.back()[i] = traits.values[static_cast<std::size_t>(i) * traits.trait_count + t];
+    }
+    const std::vector<double>& values = permuted[0];
     watch.report("read");
 
     const int groups = static_cast<int>(markers.size());
@@ -91,15 +97,19 @@ int main(int argc, char** argv) {
     const std::vector<group_scan> scans = scan_genome(grids, models[0].tables, values);
     watch.report("scan of the trait");
 
-    std::vector<double> maxima(np);
-    genome_permutation_maxima(grids, models[0].tables, values, np, 1, nullptr, maxima.data(), nullptr);
-    watch.report("permutations");
+    const int nt = static_cast<int>(permuted.size());
+    std::vector<double> all_maxima(static_cast<std::size_t>(nt) * np);
+    genome_permutation_maxima(grids, models[0].tables, permuted, 0, np, 1, nullptr, all_maxima.data(), nullptr);
+    watch.report(nt == 1 ? "permutations" : "permutations of every trait");
 
-    std::printf("%d groups, %d markers, %d positions, %d individuals, %d permutations\n", groups, marker_count,
-                positions, ni, np);
-    if (np > 0)
+    std::printf("%d groups, %d markers, %d positions, %d individuals, %d permutations, %d traits\n", groups,
+                marker_count, positions, ni, np, nt);
+    for (int t = 0; t < nt && np > 0; ++t) {
+        const std::vector<double> maxima(all_maxima.begin() + static_cast<std::ptrdiff_t>(t) * np,
+                                         all_maxima.begin() + static_cast<std::ptrdiff_t>(t + 1) * np);
         std::printf("thresholds 90%% %.2f  95%% %.2f  99%% %.2f\n", permutation_threshold(maxima, 90),
                     permutation_threshold(maxima, 95), permutation_threshold(maxima, 99));
+    }
     std::printf("%-34s %8.2f s wall  %8.2f s processor\n", "total", wall_seconds() - start_wall,
                 cpu_seconds() - start_cpu);
     std::printf("load average after %.2f\n", load_average());

@@ -4,7 +4,8 @@
 # given as the second argument, default "large"); without one it makes such a family with the
 # simulator and qtl_prepare. Run from the repository root after building simulate_cross,
 # qtl_prepare and genome_speed into BUILD (default build).
-#   bench/genome_speed.sh [DIR [STEM]]    environment: BUILD, PERMUTATIONS (1000), THREADS (2)
+#   bench/genome_speed.sh [DIR [STEM]]    environment: BUILD, PERMUTATIONS (1000), THREADS (2),
+#                                         TRAIT (1; 0 = every trait of STEM.qua permuted together)
 set -e
 BUILD=${BUILD:-build}
 ROOT=$(pwd)
@@ -22,5 +23,5 @@ else
 fi
 MAPLOCS=""
 for k in 1 2 3 4 5 6 7 8 9 10 11 12; do MAPLOCS="$MAPLOCS $DIR/${STEM}_chr$k.maploc"; done
-OMP_NUM_THREADS=${THREADS:-2} "$BUILD/bin/genome_speed" "${PERMUTATIONS:-1000}" 1 "$DIR/$STEM.qua" $MAPLOCS
+OMP_NUM_THREADS=${THREADS:-2} "$BUILD/bin/genome_speed" "${PERMUTATIONS:-1000}" "${TRAIT:-1}" "$DIR/$STEM.qua" $MAPLOCS
 if [ -z "$1" ]; then rm -rf "$DIR"; fi

@@ -2,6 +2,7 @@
 // with genome-wide permutation thresholds and LOD support intervals.
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "genome_qtl_output.h"
 #include "genome_qtl_search.h"
 #include "genome_scan.h"
+#include "permutation_blocks.h"
 #include "permutation_threshold.h"
 #include "plain_text.h"
 #include "qtl_files.h"
@@ -43,16 +45,24 @@ constexpr std::string_view usage =
     "  --penalty X        LOD per QTL taken from a model's LOD to choose among models (default:\n"
     "                     each trait's genome-wide 95% threshold; needed with --permutations 0)\n"
     "  --window CM        least distance between two QTL of one group (default 10)\n"
+    "  --permutation-block I/N\n"
+    "                     run only block I of N of the permutations (1 <= I <= N; block I holds\n"
+    "                     permutations floor((I-1)P/N)+1 to floor(IP/N) of the one stream of --seed)\n"
+    "                     and write only PREFIX_maxima_I_of_N.tsv, for jobs on several machines\n"
+    "  --merge-blocks N   read PREFIX_maxima_1_of_N.tsv .. PREFIX_maxima_N_of_N.tsv (same traits,\n"
+    "                     --permutations and --seed) instead of permuting, and write every file as\n"
+    "                     one run without blocks would, byte for byte\n"
     "  --help, --version\n"
     "\n"
     "writes PREFIX_scan.tsv (LOD of every trait at every group and position), PREFIX_thresholds.tsv,\n"
     "PREFIX_peaks.tsv (best position of each group, support interval, above the 95% threshold)\n"
     "and PREFIX_genome.txt (summary); unless --single, PREFIX_qtl.tsv (the QTL of each trait's model,\n"
     "with support intervals and homologue effects) and PREFIX_models.tsv (the search path).\n"
-    "Threads: OMP_NUM_THREADS.\n";
-constexpr known_option options_accepted[] = {{"permutations", true}, {"seed", true}, {"traits", true}, {"out", true},
-                                            {"single", false},      {"max-qtl", true}, {"penalty", true},
-                                            {"window", true}};
+    "Every trait gets the same shuffles of the individuals. Threads: OMP_NUM_THREADS.\n";
+constexpr known_option options_accepted[] = {{"permutations", true},      {"seed", true},    {"traits", true},
+                                            {"out", true},               {"single", false}, {"max-qtl", true},
+                                            {"penalty", true},           {"window", true},  {"permutation-block", true},
+                                            {"merge-blocks", true}};
 
 // Names are read up to this length (and shown without trailing blanks).
 constexpr int trait_name_length = 60;
@@ -129,6 +139,82 @@ void say_line(out_file* console, const std::string& text) {
     end_record(console);
 }
 
+// --permutation-block I/N as {I, N}; {0, 0} when not given.
+struct block_choice {
+    int block = 0, blocks = 0;
+};
+block_choice permutation_block_option(const command_options& options) {
+    const std::string text = option_text(options, "permutation-block", "");
+    if (text.empty()) return {};
+    const std::size_t slash = text.find('/');
+    block_choice b;
+    try {
+        std::size_t used_i = 0, used_n = 0;
+        if (slash == std::string::npos) throw std::invalid_argument(text);
+        b.block = std::stoi(text.substr(0, slash), &used_i);
+        b.blocks = std::stoi(text.substr(slash + 1), &used_n);
+        if (used_i != slash || used_n != text.size() - slash - 1) throw std::invalid_argument(text);
+    } catch (const std::exception&) {
+        usage_error(program, "--permutation-block needs I/N, e.g. 2/10 (block 2 of 10), not '" + text + "'");
+    }
+    if (b.blocks < 1 || b.block < 1 || b.block > b.blocks)
+        usage_error(program, "--permutation-block I/N needs 1 <= I <= N, not " + text);
+    return b;
+}
+
+// Every trait's permutation maxima and thresholds: all traits permuted at once with the same
+// shuffles, or (merge_blocks > 0) the maxima read from the files of the blocks of this run.
+void permutation_thresholds(genome_run& run, const std::vector<const genotype_grid*>& grids,
+                            const qtl_genotype_tables& tables, const std::vector<std::vector<double>>& trait_values,
+                            int merge_blocks, const std::string& prefix, out_file* console) {
+    const int np = run.permutations;
+    const int nt = static_cast<int>(run.traits.size());
+    std::vector<double> maxima;
+    if (merge_blocks > 0) {
+        block_run blocks_of{run.seed, np, {}};
+        for (const trait_result& t : run.traits) blocks_of.traits.push_back(t.name);
+        maxima = merge_block_maxima(prefix, merge_blocks, blocks_of);
+        say_line(console, "Permutation maxima read from " + std::to_string(merge_blocks) + " block files");
+    } else {
+        maxima.assign(static_cast<std::size_t>(nt) * np, 0.0);
+        if (np > 0) say_line(console, "Permutations of every trait (the same shuffles for all)");
+        genome_permutation_maxima(grids, tables, trait_values, 0, np, static_cast<std::int32_t>(run.seed), console,
+                                  maxima.data(), nullptr);
+    }
+    for (int t = 0; t < nt; ++t) {
+        trait_result& result = run.traits[t];
+        result.maxima.assign(maxima.begin() + static_cast<std::ptrdiff_t>(t) * np,
+                             maxima.begin() + static_cast<std::ptrdiff_t>(t + 1) * np);
+        for (int q = 0; q < 3; ++q) result.threshold[q] = permutation_threshold(result.maxima, threshold_levels[q]);
+    }
+}
+
+// Every trait's multiple-QTL model, a trait per thread, from the expected homologue indicators
+// of every grid position (computed once for all traits). The penalty is the trait's 95%
+// threshold unless one was given.
+void search_models(genome_run& run, const std::vector<const genotype_grid*>& grids, const qtl_genotype_tables& tables,
+                   const std::vector<std::vector<double>>& trait_values, const qtl_search_settings& search,
+                   bool penalty_given, out_file* console) {
+    run.multiple = true;
+    run.penalty_given = penalty_given;
+    run.settings = search;
+    const genome_positions positions = list_positions(grids);
+    const std::vector<double> indicators = expected_indicators(grids, tables, positions);
+    const int count = static_cast<int>(run.traits.size());
+#pragma omp parallel for schedule(dynamic)
+    for (int c = 0; c < count; ++c) {
+        trait_result& result = run.traits[c];
+        qtl_search_settings settings = search;
+        if (!penalty_given) settings.penalty = result.threshold[1];
+        const qtl_design design =
+            make_qtl_design(indicators, positions.count(), run.individual_count, trait_values[c]);
+        result.model = search_qtl_model(design, positions, settings);
+    }
+    for (const trait_result& result : run.traits)
+        say_line(console, "Trait " + result.name + ": multiple-QTL model of " + std::to_string(result.model.qtl.size()) +
+                              " QTL chosen from " + std::to_string(result.model.steps.size()) + " steps");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -150,6 +236,12 @@ int main(int argc, char** argv) {
     const std::vector<std::string> maploc_paths(options.positional.begin() + 1, options.positional.end());
     const std::string prefix = option_text(options, "out", file_stem(trait_path));
     if (prefix.empty()) usage_error(program, "--out needs a prefix");
+    const block_choice block = permutation_block_option(options);
+    const int merge_blocks = static_cast<int>(option_integer(options, "merge-blocks", 0, 1, 1000000));
+    if (block.blocks > 0 && has_option(options, "merge-blocks"))
+        usage_error(program, "--permutation-block and --merge-blocks are two steps: give one of them");
+    if ((block.blocks > 0 || merge_blocks > 0) && permutations == 0)
+        usage_error(program, "permutation blocks need --permutations 1 or more");
     std::vector<std::string> group_names;
     for (const std::string& path : maploc_paths) {
         group_names.push_back(file_stem(path));
@@ -163,12 +255,16 @@ int main(int argc, char** argv) {
     std::vector<in_file*> maploc_in;
     for (std::size_t k = 0; k < maploc_paths.size(); ++k)
         maploc_in.push_back(open_input(20 + static_cast<int>(k), maploc_paths[k]));
-    out_file* scan_out = open_output_staged(7, prefix + "_scan.tsv");
-    out_file* threshold_out = open_output_staged(8, prefix + "_thresholds.tsv");
-    out_file* peak_out = open_output_staged(9, prefix + "_peaks.tsv");
-    out_file* summary_out = open_output_staged(10, prefix + "_genome.txt");
-    out_file* qtl_out = single ? nullptr : open_output_staged(11, prefix + "_qtl.tsv");
-    out_file* model_out = single ? nullptr : open_output_staged(12, prefix + "_models.tsv");
+    // (a block writes only its maxima)
+    const bool one_block = block.blocks > 0;
+    const bool multiple = !single && !one_block;
+    out_file* block_out = one_block ? open_output_staged(11, block_file_name(prefix, block.block, block.blocks)) : nullptr;
+    out_file* scan_out = one_block ? nullptr : open_output_staged(7, prefix + "_scan.tsv");
+    out_file* threshold_out = one_block ? nullptr : open_output_staged(8, prefix + "_thresholds.tsv");
+    out_file* peak_out = one_block ? nullptr : open_output_staged(9, prefix + "_peaks.tsv");
+    out_file* summary_out = one_block ? nullptr : open_output_staged(10, prefix + "_genome.txt");
+    out_file* qtl_out = multiple ? open_output_staged(12, prefix + "_qtl.tsv") : nullptr;
+    out_file* model_out = multiple ? open_output_staged(13, prefix + "_models.tsv") : nullptr;
     out_file* console = console_output();
 
     // Read
@@ -182,6 +278,12 @@ int main(int argc, char** argv) {
     const trait_data traits = read_trait_file(trait_in, trait_name_length, ni);
     note_extra_trait_groups(trait_in, traits.trait_count, ni);
     const std::vector<int> chosen = chosen_traits(traits, trait_names, trait_path);
+    std::vector<std::vector<double>> trait_values;
+    for (int t : chosen) {
+        trait_values.emplace_back(ni);
+        for (int i = 0; i < ni; ++i)
+            trait_values.back()[i] = traits.values[static_cast<std::size_t>(i) * traits.trait_count + t];
+    }
 
     // Genotype probabilities of every group
     const int groups = static_cast<int>(markers.size());
@@ -197,53 +299,47 @@ int main(int argc, char** argv) {
     }
     const qtl_genotype_tables& tables = models[0].tables;
 
-    // Scan and permutations, trait by trait
+    // One block of the permutations: its maxima, and nothing else
+    if (one_block) {
+        const permutation_range range = block_range(permutations, block.block, block.blocks);
+        const std::string which = "block " + std::to_string(block.block) + " of " + std::to_string(block.blocks);
+        say_line(console, range.count == 0 ? "No permutations in " + which + " (more blocks than permutations)"
+                                           : "Permutations " + std::to_string(range.first + 1) + "-" +
+                                                 std::to_string(range.first + range.count) + " of " +
+                                                 std::to_string(permutations) + " (" + which + ") of every trait");
+        block_run this_run{static_cast<std::int32_t>(seed), permutations, {}};
+        for (int t : chosen) this_run.traits.emplace_back(trim_blanks(traits.trait_name[t]));
+        std::vector<double> maxima(static_cast<std::size_t>(chosen.size()) * range.count, 0.0);
+        genome_permutation_maxima(grids, tables, trait_values, range.first, range.count,
+                                  static_cast<std::int32_t>(seed), console, maxima.data(), nullptr);
+        write_block_maxima(block_out, this_run, block.block, block.blocks, maxima.data());
+        close_all();
+        return 0;
+    }
+
+    // Scan, trait by trait
     genome_run run;
     run.group_names = group_names;
     run.individual_count = ni;
     run.permutations = permutations;
     run.seed = seed;
-    for (int t : chosen) {
+    for (std::size_t c = 0; c < chosen.size(); ++c) {
         trait_result result;
-        result.name = std::string(trim_blanks(traits.trait_name[t]));
-        std::vector<double> values(ni);
-        for (int i = 0; i < ni; ++i) values[i] = traits.values[static_cast<std::size_t>(i) * traits.trait_count + t];
+        result.name = std::string(trim_blanks(traits.trait_name[chosen[c]]));
+        const std::vector<double>& values = trait_values[c];
         result.note = trait_note(values);
         result.scans = scan_genome(grids, tables, values);
         say_line(console, "Trait " + result.name + ": " + std::to_string(groups) + " groups scanned" +
                               (result.note.empty() ? "" : "; " + result.note));
-        result.maxima.assign(permutations, 0.0);
-        genome_permutation_maxima(grids, tables, values, permutations, static_cast<std::int32_t>(seed), console,
-                                  result.maxima.data(), nullptr);
-        for (int q = 0; q < 3; ++q) result.threshold[q] = permutation_threshold(result.maxima, threshold_levels[q]);
-        result.peaks = genome_peaks(result.scans, result.threshold[1]);
         run.traits.push_back(std::move(result));
     }
 
-    // Multiple-QTL models, a trait per thread
-    if (!single) {
-        run.multiple = true;
-        run.penalty_given = penalty_given;
-        run.settings = search;
-        const genome_positions positions = list_positions(grids);
-        const std::vector<double> indicators = expected_indicators(grids, tables, positions);
-        const int count = static_cast<int>(run.traits.size());
-#pragma omp parallel for schedule(dynamic)
-        for (int c = 0; c < count; ++c) {
-            trait_result& result = run.traits[c];
-            std::vector<double> values(ni);
-            for (int i = 0; i < ni; ++i)
-                values[i] = traits.values[static_cast<std::size_t>(i) * traits.trait_count + chosen[c]];
-            qtl_search_settings settings = search;
-            if (!penalty_given) settings.penalty = result.threshold[1];
-            const qtl_design design = make_qtl_design(indicators, positions.count(), ni, values);
-            result.model = search_qtl_model(design, positions, settings);
-        }
-        for (const trait_result& result : run.traits)
-            say_line(console, "Trait " + result.name + ": multiple-QTL model of " +
-                                  std::to_string(result.model.qtl.size()) + " QTL chosen from " +
-                                  std::to_string(result.model.steps.size()) + " steps");
-    }
+    // Permutations (or the merged blocks), thresholds and peaks
+    permutation_thresholds(run, grids, tables, trait_values, merge_blocks, prefix, console);
+    for (trait_result& result : run.traits) result.peaks = genome_peaks(result.scans, result.threshold[1]);
+
+    // Multiple-QTL models
+    if (multiple) search_models(run, grids, tables, trait_values, search, penalty_given, console);
 
     // Write
     write_scan_table(scan_out, run);

@@ -4,7 +4,8 @@
 // times (the sum over individuals of p(i, g) y(i)), and one pass over the individuals gives the
 // sums of every column (a product of the position's probabilities with the block's columns). The
 // cross products of the design are those of the 36 genotypes weighted by their total probability,
-// factorised once per block when no value is missing and once per column otherwise. Exact in
+// factorised once for the columns without missing values and once for each column with them;
+// each column may have its own centre (the columns of several traits in one block). Exact in
 // exact arithmetic: the same normal equations and likelihood as weighted_regression, with the
 // values centred on the block's centre; the tests check the LOD against it to 1e-9 at every
 // position.
@@ -114,7 +115,8 @@ bool fit_from_sums(const lsq_engine& e, const qtl_genotype_tables& tables, const
     f.rms = rss1 / (W - 7.0);
     f.rms0 = rss0 / (W - 1.0);
     // The plain fit's test of variation works on the values as given.
-    const double sum_of_squares = T + 2.0 * block.centre * u[0] + block.centre * block.centre * W;
+    const double centre = column_centre(block, j);
+    const double sum_of_squares = T + 2.0 * centre * u[0] + centre * centre * W;
     return has_variation(rss0, sum_of_squares) && f.rms > 0.0 && f.rms0 > 0.0;
 }
 
@@ -166,25 +168,46 @@ homologue_factors factor_by_homologue(const sums_fit& f, const qtl_genotype_tabl
     return h;
 }
 
-// An individual's mixture sum with the common factor exp(-zeta^2 / 2s) taken out, from its 36
-// probabilities p and t = zeta / s: the sum over P1 pairs and P2 pairs of the homologue factors.
-double factorised_mixture(const homologue_factors& h, const qtl_genotype_tables& tables, const double* p, double t) {
-    double homologue_factor[8], pair1[6], pair2[6];
-    for (int k = 0; k < 8; ++k) homologue_factor[k] = std::exp(t * h.effect[k]);
-    for (int a = 0; a < 6; ++a) {
-        const int* h1 = tables.homologues[6 * a];
-        const int* h2 = tables.homologues[a];
-        pair1[a] = homologue_factor[h1[0] - 1] * homologue_factor[h1[1] - 1];
-        pair2[a] = homologue_factor[h2[2] - 1] * homologue_factor[h2[3] - 1];
+// The mixture sums of up to four individuals (count), each with the common factor
+// exp(-zeta^2 / 2s) taken out, from their 36 probabilities p[k] and t[k] = zeta / s: the sum over
+// P1 pairs and P2 pairs of the homologue factors. The individuals are summed side by side, each
+// in the order of one individual alone (the sums do not wait on one another).
+void factorised_mixtures(const homologue_factors& h, const qtl_genotype_tables& tables, int count,
+                         const double* const* p, const double* t, double* sum) {
+    constexpr int lanes = 4;
+    static const double no_probabilities[G] = {};
+    const double* q[lanes];
+    double pair1[lanes][6], pair2[lanes][6];
+    for (int k = 0; k < lanes; ++k) {
+        q[k] = k < count ? p[k] : no_probabilities;
+        double homologue_factor[8];
+        for (int m = 0; m < 8; ++m) homologue_factor[m] = k < count ? std::exp(t[k] * h.effect[m]) : 1.0;
+        for (int a = 0; a < 6; ++a) {
+            const int* h1 = tables.homologues[6 * a];
+            const int* h2 = tables.homologues[a];
+            pair1[k][a] = homologue_factor[h1[0] - 1] * homologue_factor[h1[1] - 1];
+            pair2[k][a] = homologue_factor[h2[2] - 1] * homologue_factor[h2[3] - 1];
+        }
     }
-    // (a probability of 0 adds nothing: every factor is finite)
-    double sum = 0.0;
+    // (a probability of 0 adds nothing: every factor is finite; four named sums stay in registers)
+    double total0 = 0.0, total1 = 0.0, total2 = 0.0, total3 = 0.0;
     for (int a = 0; a < 6; ++a) {
-        double inner = 0.0;
-        for (int c = 0; c < 6; ++c) inner += p[6 * a + c] * h.genotype_factor[6 * a + c] * pair2[c];
-        sum += pair1[a] * inner;
+        double inner0 = 0.0, inner1 = 0.0, inner2 = 0.0, inner3 = 0.0;
+        for (int c = 0; c < 6; ++c) {
+            const int g = 6 * a + c;
+            const double factor = h.genotype_factor[g];
+            inner0 += q[0][g] * factor * pair2[0][c];
+            inner1 += q[1][g] * factor * pair2[1][c];
+            inner2 += q[2][g] * factor * pair2[2][c];
+            inner3 += q[3][g] * factor * pair2[3][c];
+        }
+        total0 += pair1[0][a] * inner0;
+        total1 += pair1[1][a] * inner1;
+        total2 += pair1[2][a] * inner2;
+        total3 += pair1[3][a] * inner3;
     }
-    return sum;
+    const double total[lanes] = {total0, total1, total2, total3};
+    for (int k = 0; k < count; ++k) sum[k] = total[k];
 }
 
 // ln of an individual's mixture sum by the direct sum in the log domain, without ln sqrt(2 pi s).
@@ -211,9 +234,34 @@ double direct_log_mixture(const homologue_factors& h, const double* p, double ze
 // summed directly.
 block_fit sums_likelihoods(const double* probabilities, std::ptrdiff_t individual_stride,
                            const qtl_genotype_tables& tables, const response_block& block,
-                           const block_fit_workspace& work, int j, const sums_fit& f) {
+                           block_fit_workspace& work, int j, const sums_fit& f) {
     const homologue_factors h = factor_by_homologue(f, tables);
     const int ni = block.individual_count, nb = block.count;
+
+    // The factorised mixture sums of the individuals whose factors stay in range, four at a time.
+    work.mixture.assign(ni, 0.0);
+    int waiting = 0;
+    int waiting_individual[4];
+    const double* waiting_p[4];
+    double waiting_t[4], sums[4];
+    const auto sum_waiting = [&] {
+        factorised_mixtures(h, tables, waiting, waiting_p, waiting_t, sums);
+        for (int k = 0; k < waiting; ++k) work.mixture[waiting_individual[k]] = sums[k];
+        waiting = 0;
+    };
+    for (int i = 0; i < ni && h.factorise; ++i) {
+        const std::size_t at = static_cast<std::size_t>(i) * nb + j;
+        if (block.present[at] == 0.0 || !(work.individual_weight[i] > 0.0)) continue;
+        const double zeta = block.centred[at] - h.shift;
+        const double t = zeta * 2.0 * h.half_inverse;
+        if (!(std::fabs(t) * 4.0 * h.effect_size <= factor_limit)) continue;
+        waiting_individual[waiting] = i;
+        waiting_p[waiting] = probabilities + i * individual_stride;
+        waiting_t[waiting] = t;
+        if (++waiting == 4) sum_waiting();
+    }
+    if (waiting > 0) sum_waiting();
+
     double product = 1.0, logs = 0.0, squares = 0.0, ln_l0 = 0.0;
     int product_exponent = 0, individuals = 0;
     const double half_inverse0 = 0.5 / f.rms0;
@@ -226,7 +274,7 @@ block_fit sums_likelihoods(const double* probabilities, std::ptrdiff_t individua
         const double* p = probabilities + i * individual_stride;
         bool done = false;
         if (h.factorise && std::fabs(t) * 4.0 * h.effect_size <= factor_limit) {
-            const double sum = factorised_mixture(h, tables, p, t);
+            const double sum = work.mixture[i];
             if (sum > 1e-150 && sum < 1e150) {
                 product *= sum;
                 if (!(product > 1e-150 && product < 1e150)) {
@@ -257,14 +305,22 @@ int fit_by_genotype_sums(const double* probabilities, std::ptrdiff_t individual_
     const int nb = block.count;
     const bool missing = block.any_missing;
     sum_by_genotype(probabilities, individual_stride, block, work);
-    // Without missing values every column has the same weights: one factorisation serves all.
+    // Every column without missing values has the same weights (the same sums in the same order):
+    // one factorisation serves them all; a column with missing values has its own.
     double shared_total = 0.0;
+    bool shared_folded = !missing;
     if (!missing) shared_total = fold_genotypes(work.full, tables, work.weight.data(), 1);
     int settled_count = 0;
     for (int j = 0; j < nb; ++j) {
-        const double W = missing ? fold_genotypes(work.full, tables, &work.weight[j], nb) : shared_total;
+        const bool own = missing && block.column_missing[j];
+        if (!own && !shared_folded) {
+            shared_total = fold_genotypes(work.full, tables, &work.weight[j], nb);
+            shared_folded = true;
+        }
+        const double W = own ? fold_genotypes(work.column, tables, &work.weight[j], nb) : shared_total;
+        const lsq_engine& e = own ? work.column : work.full;
         sums_fit f;
-        bool settled = W > 0.0 && std::llround(W) > 7 && fit_from_sums(work.full, tables, block, work, j, W, f);
+        bool settled = W > 0.0 && std::llround(W) > 7 && fit_from_sums(e, tables, block, work, j, W, f);
         if (settled) {
             fits[j] = sums_likelihoods(probabilities, individual_stride, tables, block, work, j, f);
             settled = !std::isnan(fits[j].log_likelihood) && std::isfinite(fits[j].lod);

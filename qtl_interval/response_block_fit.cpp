@@ -10,13 +10,16 @@ void prepare_response_block(response_block& block) {
     const bool sums = block.method == block_fit_method::genotype_sums;
     block.centred.assign(sums ? static_cast<std::size_t>(ni) * nb : 0, 0.0);
     block.present.assign(sums ? static_cast<std::size_t>(ni) * nb : 0, 0.0);
+    block.column_missing.assign(nb, 0);
     block.any_missing = false;
     block.replayable = nb > 0;
-    for (int j = 0; j < nb; ++j)
+    for (int j = 0; j < nb; ++j) {
+        const double centre = sums ? column_centre(block, j) : 0.0;
         for (int i = 0; i < ni; ++i) {
             const double v = block.values[static_cast<std::size_t>(j) * ni + i];
             if (is_missing_trait(v)) {
                 block.any_missing = true;
+                block.column_missing[j] = 1;
                 block.replayable = false;
                 continue;
             }
@@ -24,9 +27,10 @@ void prepare_response_block(response_block& block) {
             if (!(std::fabs(v) <= 1e100)) block.replayable = false;
             if (!sums) continue;
             const std::size_t at = static_cast<std::size_t>(i) * nb + j;
-            block.centred[at] = v - block.centre;
+            block.centred[at] = v - centre;
             block.present[at] = 1.0;
         }
+    }
 }
 
 block_fit fit_single_column(const double* probabilities, std::ptrdiff_t individual_stride,

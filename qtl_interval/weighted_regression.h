@@ -71,8 +71,11 @@ struct response_block {
     std::vector<double> values;    // count x ni: column j from j * ni (missing values as given)
     double centre = 0.0;           // genotype_sums: taken from every value before the sums (the
                                    // trait's mean keeps them small; any value fits the same)
+    std::vector<double> centres;   // genotype_sums: each column's own centre (count values), so that
+                                   // the columns of several traits share a block; empty: centre
     // Set by prepare_response_block:
     bool any_missing = false;      // some column lacks a value for some individual
+    std::vector<unsigned char> column_missing;   // count: 1 where the column lacks a value
     bool replayable = false;       // no value missing and none beyond 1e100 in size
     std::vector<double> centred;   // ni x count, individual-major: value - centre, 0 where missing
     std::vector<double> present;   // ni x count: 1 where the individual has a value, else 0
@@ -92,10 +95,17 @@ struct block_fit_workspace {
     std::vector<double> full_steps;      // and rotations: rows x lsq_step_size(7),
     std::vector<double> null_steps;      // rows x lsq_step_size(1)
     std::vector<double> sum, weight;     // genotype_sums: 36 x count, or 36 for shared weights
+    lsq_engine column;                   // genotype_sums: the design of a column with missing values
     std::vector<double> square;          // count
     std::vector<double> individual_weight, log_individual_weight;   // ni
+    std::vector<double> mixture;         // genotype_sums: ni, each individual's mixture sum
     regression_workspace single;         // the columns left to weighted_regression
 };
+
+// The centre of column j of a genotype_sums block.
+inline double column_centre(const response_block& block, int j) {
+    return block.centres.empty() ? block.centre : block.centres[j];
+}
 
 // fits: block.count results at one position (probabilities and individual_stride as for
 // weighted_regression), each equal to weighted_regression's log-likelihood and LOD for that

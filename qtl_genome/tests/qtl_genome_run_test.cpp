@@ -186,6 +186,103 @@ TEST(qtl_genome, same_files_with_one_and_two_threads) {
     fs::remove_all(dir);
 }
 
+// The files of one run with the given prefix.
+std::map<std::string, std::string> run_files(const std::string& dir, const std::string& prefix) {
+    std::map<std::string, std::string> files;
+    for (const char* suffix : {"_scan.tsv", "_thresholds.tsv", "_peaks.tsv", "_genome.txt"})
+        files[suffix] = read_file(dir + "/" + prefix + suffix);
+    return files;
+}
+
+// Permutations in N blocks merged give every file of one run byte for byte: N = 1, N not
+// dividing the count, N above the count (empty blocks); a block writes only its maxima file.
+TEST(qtl_genome, merged_permutation_blocks_give_the_files_of_one_run) {
+    const std::string dir = family_dir("genome_blocks");
+    const std::string common = "--permutations 25 --seed 11 ";
+    run_output r = run_genome(dir, common + "--out whole " + family_files);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::map<std::string, std::string> whole = run_files(dir, "whole");
+    for (int blocks : {1, 4, 30}) {
+        const std::string prefix = "b" + std::to_string(blocks);
+        int rows = 0;
+        for (int block = blocks; block >= 1; --block) {
+            r = run_genome(dir, common + "--out " + prefix + " --permutation-block " + std::to_string(block) + "/" +
+                                    std::to_string(blocks) + " " + family_files);
+            ASSERT_EQ(r.exit_code, 0) << r.err;
+            const std::string name = dir + "/" + prefix + "_maxima_" + std::to_string(block) + "_of_" +
+                                     std::to_string(blocks) + ".tsv";
+            const std::vector<std::string> lines = lines_of(read_file(name));
+            ASSERT_GE(lines.size(), 5u) << name;
+            EXPECT_EQ(lines[4], "trait\tpermutation\tgenome_max");
+            // block I of N: permutations floor((I-1)P/N)+1 .. floor(IP/N), for both traits
+            const int from = (block - 1) * 25 / blocks + 1, to = block * 25 / blocks;
+            ASSERT_EQ(static_cast<int>(lines.size()) - 5, 2 * (to - from + 1)) << name;
+            if (to >= from) {
+                EXPECT_EQ(fields_of(lines[5])[1], std::to_string(from)) << name;
+                EXPECT_EQ(fields_of(lines.back())[1], std::to_string(to)) << name;
+            }
+            rows += static_cast<int>(lines.size()) - 5;
+        }
+        EXPECT_EQ(rows, 2 * 25);
+        EXPECT_FALSE(fs::exists(dir + "/" + prefix + "_scan.tsv")) << "a block writes only its maxima";
+        r = run_genome(dir, common + "--out " + prefix + " --merge-blocks " + std::to_string(blocks) + " " +
+                                family_files);
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(run_files(dir, prefix), whole) << blocks << " blocks";
+    }
+    fs::remove_all(dir);
+}
+
+// The merge refuses blocks that are not those of its run, naming the file and the reason, and
+// writes nothing.
+TEST(qtl_genome, merge_refuses_blocks_of_another_run) {
+    const std::string dir = family_dir("genome_bad_blocks");
+    const std::string common = "--permutations 20 --seed 3 ";
+    for (const char* block : {"1/3", "2/3", "3/3"})
+        ASSERT_EQ(run_genome(dir, common + "--permutation-block " + block + " " + family_files).exit_code, 0);
+    ASSERT_EQ(run_genome(dir, "--permutations 20 --seed 4 --out seed4 --permutation-block 2/3 " +
+                                  std::string(family_files)).exit_code, 0);
+    const std::string good = read_file(dir + "/fam_maxima_2_of_3.tsv");
+    struct bad_case {
+        const char* name;
+        std::string block_2;        // file fam_maxima_2_of_3.tsv (empty: none)
+        std::string arguments;
+        std::string message;
+    };
+    const std::string cut = good.substr(0, good.rfind("T2\t"));
+    // (block 2 of 3 of 20 permutations holds permutations 7 to 13)
+    std::string repeated = good, outside = good;
+    repeated.replace(repeated.find("\t8\t"), 3, "\t7\t");
+    outside.replace(outside.find("\t13\t"), 4, "\t14\t");
+    const std::vector<bad_case> cases = {
+        {"missing block", "", common, "block 2 of 3 is missing: no file fam_maxima_2_of_3.tsv"},
+        {"another seed", read_file(dir + "/seed4_maxima_2_of_3.tsv"), common,
+         "fam_maxima_2_of_3.tsv was made with another seed (4), not --seed 3"},
+        {"another count", good, "--permutations 21 --seed 3 ", "another number of permutations"},
+        {"other traits", good, common + "--traits T2 ", "other traits"},
+        {"a cut file", cut, common, "fam_maxima_2_of_3.tsv holds 13 rows, not the 14 of its block"},
+        {"a permutation twice", repeated, common, "repeats permutation 7 of trait T1"},
+        {"a permutation of another block", outside, common, "holds permutation 14, which is not in block 2 of 3"},
+    };
+    for (const bad_case& c : cases) {
+        if (c.block_2.empty())
+            fs::remove(dir + "/fam_maxima_2_of_3.tsv");
+        else
+            write_file(dir + "/fam_maxima_2_of_3.tsv", c.block_2);
+        const run_output r = run_genome(dir, c.arguments + "--merge-blocks 3 " + family_files);
+        EXPECT_EQ(r.exit_code, 1) << c.name;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << ": " << r.err;
+        EXPECT_FALSE(fs::exists(dir + "/fam_thresholds.tsv")) << c.name;
+    }
+    for (const char* arguments : {"--permutation-block 4/3", "--permutation-block 2", "--permutation-block 0/2",
+                                  "--permutation-block 1/2 --merge-blocks 2", "--permutations 0 --merge-blocks 2"}) {
+        const run_output r = run_genome(dir, std::string(arguments) + " " + family_files);
+        EXPECT_EQ(r.exit_code, 2) << arguments;
+        EXPECT_NE(r.err.find("qtl_genome: "), std::string::npos) << arguments << ": " << r.err;
+    }
+    fs::remove_all(dir);
+}
+
 TEST(qtl_genome, traits_without_evidence_give_zero_and_a_note) {
     const std::string dir = family_dir("genome_flat");
     // T1, a trait without variation and one with five values.
@@ -285,7 +382,7 @@ TEST(qtl_genome, help_names_the_options) {
     const run_output r = run_genome(dir, "--help");
     EXPECT_EQ(r.exit_code, 0);
     for (const char* option : {"--permutations", "--seed", "--traits", "--out", "--single", "--max-qtl", "--penalty",
-                               "--window", "TRAITS.qua MAPLOC..."})
+                               "--window", "--permutation-block I/N", "--merge-blocks N", "TRAITS.qua MAPLOC..."})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
     fs::remove_all(dir);
 }

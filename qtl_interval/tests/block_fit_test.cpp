@@ -174,6 +174,42 @@ TEST(genotype_sums, settle_ordinary_blocks_themselves) {
     }
 }
 
+// The columns of several traits in one block, each centred on its trait's mean, complete columns
+// beside columns with missing values: every column bit for bit as in a block of its own trait.
+TEST(genotype_sums, columns_of_several_traits_equal_their_own_blocks) {
+    const two_group_family& f = load_two_group_family();
+    const int ni = static_cast<int>(f.t1.size());
+    std::vector<response_block> own;
+    response_block mixed;
+    mixed.method = block_fit_method::genotype_sums;
+    mixed.individual_count = ni;
+    for (const std::vector<double>& values : {f.t1, without_missing(f.t2), f.t2}) {
+        own.push_back(make_block(block_fit_method::genotype_sums, values, 4, 12));
+        mixed.values.insert(mixed.values.end(), own.back().values.begin(), own.back().values.end());
+        mixed.centres.insert(mixed.centres.end(), own.back().count, own.back().centre);
+        mixed.count += own.back().count;
+    }
+    ASSERT_FALSE(own[1].any_missing);
+    prepare_response_block(mixed);
+    block_fit_workspace work, own_work;
+    std::vector<block_fit> fits(mixed.count), own_fits;
+    for (const genotype_model& model : f.group)
+        for (int p = 0; p <= model.grid.last_position; ++p) {
+            fit_response_block(model.grid.at(0, p), model.grid.individual_stride(), model.tables, mixed, work,
+                               fits.data());
+            int c = 0;
+            for (const response_block& block : own) {
+                own_fits.assign(block.count, block_fit{});
+                fit_response_block(model.grid.at(0, p), model.grid.individual_stride(), model.tables, block, own_work,
+                                   own_fits.data());
+                for (int j = 0; j < block.count; ++j, ++c) {
+                    EXPECT_EQ(fits[c].log_likelihood, own_fits[j].log_likelihood) << "position " << p << ", column " << c;
+                    EXPECT_EQ(fits[c].lod, own_fits[j].lod) << "position " << p << ", column " << c;
+                }
+            }
+        }
+}
+
 TEST(response_block, checks_and_centred_values) {
     response_block block;
     block.method = block_fit_method::genotype_sums;
