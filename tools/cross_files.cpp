@@ -91,9 +91,9 @@ std::string truth_markers_text(const sim_family& f) {
     std::string s = "marker\tfile_index\tchrom\tindex\tpos_cM\tp1_dosage\tp2_dosage\tp1_phase\tp2_phase\tclass\t"
                     "dr_alpha\tn_missing\tn_errors\n";
     for (const sim_marker& m : f.markers)
-        append(s, "%s\t%d\t%d\t%d\t%.2f\t%d\t%d\t%s\t%s\t%dx%d\t0\t%d\t0\n", m.name.c_str(), m.file_index, m.chrom,
+        append(s, "%s\t%d\t%d\t%d\t%.2f\t%d\t%d\t%s\t%s\t%dx%d\t0\t%d\t%d\n", m.name.c_str(), m.file_index, m.chrom,
                m.index, m.pos_cm, m.p1_dosage, m.p2_dosage, phase_text(m, 0).c_str(), phase_text(m, 1).c_str(),
-               m.p1_dosage, m.p2_dosage, m.n_missing);
+               m.p1_dosage, m.p2_dosage, m.n_missing, m.n_errors);
     return s;
 }
 
@@ -170,6 +170,53 @@ std::string truth_qtl_genotypes_text(const sim_family& f) {
     return s;
 }
 
+std::string truth_crossovers_text(const sim_family& f) {
+    std::string s = "individual\tparent\tchrom\tmeiosis\tswitch_cM\tcrossovers\tpositions_cM\n";
+    for (int i = 0; i < f.settings.individuals; ++i)
+        for (int parent = 0; parent < 2; ++parent)
+            for (int c = 0; c < f.settings.chromosomes; ++c) {
+                const double at = f.switch_cm[(static_cast<std::size_t>(i) * f.settings.chromosomes + c) * 2 + parent];
+                const chromatid& a = family_chromatid(f, i, c, 2 * parent);
+                const chromatid& b = family_chromatid(f, i, c, 2 * parent + 1);
+                append(s, "%d\tP%d\t%d\t", i + 1, parent + 1, c + 1);
+                s += at < 0.0 ? "bivalent\tNA" : "quadrivalent\t" + fixed_text(at, 2);
+                append(s, "\t%d\t", static_cast<int>(a.crossovers.size() + b.crossovers.size()));
+                // the two chromatids' crossovers, separated by '|'
+                for (const chromatid* ch : {&a, &b}) {
+                    if (ch == &b) s += '|';
+                    for (std::size_t k = 0; k < ch->crossovers.size(); ++k)
+                        s += (k > 0 ? "," : "") + fixed_text(ch->crossovers[k], 2);
+                }
+                s += '\n';
+            }
+    return s;
+}
+
+std::string truth_lengths_text(const sim_family& f) {
+    const int n = f.settings.individuals;
+    std::string s = "chrom\tparent\tchromatids\tquadrivalents\tcrossovers\trealized_cM\n";
+    for (int c = 0; c < f.settings.chromosomes; ++c) {
+        long crossovers[2] = {0, 0};
+        int quadrivalents[2] = {0, 0};
+        for (int i = 0; i < n; ++i)
+            for (int slot = 0; slot < 4; ++slot) {
+                crossovers[slot / 2] += static_cast<long>(family_chromatid(f, i, c, slot).crossovers.size());
+                if (slot % 2 == 0)
+                    quadrivalents[slot / 2] += f.switch_cm[(static_cast<std::size_t>(i) * f.settings.chromosomes + c) * 2 + slot / 2] >= 0.0;
+            }
+        // realized length: crossovers per transmitted chromatid, in cM
+        const char* names[3] = {"P1", "P2", "both"};
+        for (int p = 0; p < 3; ++p) {
+            const long x = p < 2 ? crossovers[p] : crossovers[0] + crossovers[1];
+            const int chromatids = p < 2 ? 2 * n : 4 * n;
+            const int q = p < 2 ? quadrivalents[p] : quadrivalents[0] + quadrivalents[1];
+            append(s, "%d\t%s\t%d\t%d\t%ld\t%.2f\n", c + 1, names[p], chromatids, q, x,
+                   chromatids > 0 ? 100.0 * static_cast<double>(x) / chromatids : 0.0);
+        }
+    }
+    return s;
+}
+
 std::string truth_individuals_text(const sim_family& f) {
     const cross_settings& st = f.settings;
     std::string s = "individual\tqtl1_genotype\tT1_genetic\tT1_value\tT1_written\tT2_genetic\tT2_value\tT2_written\n";
@@ -233,6 +280,8 @@ std::string write_family_files(const sim_family& f, const std::string& stem_path
     files.push_back({"_truth_individuals.tsv", truth_individuals_text(f)});
     files.push_back({"_truth_inheritance.tsv", truth_inheritance_text(f)});
     files.push_back({"_truth_grid.tsv", truth_grid_text(f)});
+    files.push_back({"_truth_crossovers.tsv", truth_crossovers_text(f)});
+    files.push_back({"_truth_lengths.tsv", truth_lengths_text(f)});
     files.push_back({"_truth_run.txt", run_note});
     for (const auto& [suffix, text] : files)
         if (!write_text(stem_path + suffix, text)) return stem_path + suffix;

@@ -21,6 +21,12 @@ std::string truth_qtl_genotypes_text(const sim_family& f);
 std::string truth_individuals_text(const sim_family& f);
 std::string truth_inheritance_text(const sim_family& f);
 std::string truth_grid_text(const sim_family& f);
+// Per individual, parent and chromosome: bivalent or quadrivalent (with its pairing switch
+// point), and the crossovers on the two transmitted chromatids.
+std::string truth_crossovers_text(const sim_family& f);
+// Per chromosome and parent (and both): the realized map length, 100 cM x crossovers per
+// transmitted chromatid.
+std::string truth_lengths_text(const sim_family& f);
 
 // Writes every file for the stem path DIR/STEM; returns the first path that could not be
 // written, or an empty string when all went well.

@@ -8,7 +8,7 @@ namespace {
 
 // Independent random streams, so that e.g. a different missing fraction leaves the genotypes alone.
 enum stream_id : std::uint64_t { s_map = 1, s_parents = 2, s_meioses = 3, s_missing = 4, s_traits = 5,
-                                 s_trait_missing = 6 };
+                                 s_trait_missing = 6, s_quadrivalents = 7, s_errors = 8 };
 
 // Parental dosage classes (P1 x P2) with their weights in percent: mostly simplex and duplex
 // markers segregating from one or both parents, and a few triplex ones.
@@ -73,7 +73,7 @@ std::string marker_name(int chrom, int index, int markers) {
 
 int chromatid_origin(const chromatid& c, double pos_cm) {
     const auto switches = std::lower_bound(c.crossovers.begin(), c.crossovers.end(), pos_cm) - c.crossovers.begin();
-    return switches % 2 == 0 ? c.first : c.second;
+    return switches == 0 ? c.first : c.origins[switches - 1];
 }
 
 void simulate_meiosis(sim_random& g, int first_homologue, double length_cm, chromatid gamete[2]) {
@@ -87,14 +87,60 @@ void simulate_meiosis(sim_random& g, int first_homologue, double length_cm, chro
         chromatid& c = gamete[b];
         const int start = next_below(g, 2);
         c.first = bivalents[b][start];
-        c.second = bivalents[b][1 - start];
         c.crossovers.clear();
-        for (double x = next_exponential(g, 100.0); x < length_cm; x += next_exponential(g, 100.0))
+        c.origins.clear();
+        for (double x = next_exponential(g, 100.0); x < length_cm; x += next_exponential(g, 100.0)) {
             c.crossovers.push_back(x);
+            c.origins.push_back(bivalents[b][(start + static_cast<int>(c.crossovers.size())) % 2]);
+        }
     }
 }
 
+void simulate_quadrivalent(sim_random& g, int first_homologue, double length_cm, double switch_cm,
+                           chromatid gamete[2]) {
+    // homologue[role]: roles A, B, C, D = 0..3 in a random order of the four homologues
+    int homologue[4];
+    for (int k = 0; k < 4; ++k) homologue[k] = first_homologue + k;
+    for (int k = 3; k > 0; --k) std::swap(homologue[k], homologue[next_below(g, k + 1)]);
+    // chiasmata (position, role, role) of both segments, in order along the chromosome
+    struct chiasma { double pos; int x, y; };
+    std::vector<chiasma> chiasmata;
+    const int pairs[2][2][2] = {{{0, 1}, {2, 3}}, {{0, 2}, {1, 3}}};
+    const double from[2] = {0.0, switch_cm}, to[2] = {switch_cm, length_cm};
+    for (int seg = 0; seg < 2; ++seg)
+        for (const auto& pair : pairs[seg])
+            for (double x = from[seg] + next_exponential(g, 50.0); x < to[seg]; x += next_exponential(g, 50.0))
+                chiasmata.push_back({x, pair[0], pair[1]});
+    std::sort(chiasmata.begin(), chiasmata.end(), [](const chiasma& a, const chiasma& b) { return a.pos < b.pos; });
+    // strand[2 * role + sister] lies on the axis of homologue axis[...] at the current position;
+    // a chiasma between the axes x and y swaps the rest of one strand on each.
+    int axis[8];
+    chromatid strand[8];
+    for (int k = 0; k < 8; ++k) {
+        axis[k] = k / 2;
+        strand[k].first = homologue[k / 2];
+    }
+    for (const chiasma& c : chiasmata) {
+        int on_x[2], on_y[2], nx = 0, ny = 0;
+        for (int k = 0; k < 8; ++k) {
+            if (axis[k] == c.x) on_x[nx++] = k;
+            if (axis[k] == c.y) on_y[ny++] = k;
+        }
+        const int a = on_x[next_below(g, 2)], b = on_y[next_below(g, 2)];
+        std::swap(axis[a], axis[b]);
+        for (int k : {a, b}) {
+            strand[k].crossovers.push_back(c.pos);
+            strand[k].origins.push_back(homologue[axis[k]]);
+        }
+    }
+    // the gamete's two centromeres: one of the six pairs of roles
+    static const int centromere_pairs[6][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
+    const int* chosen = centromere_pairs[next_below(g, 6)];
+    for (int b = 0; b < 2; ++b) gamete[b] = strand[2 * chosen[b] + next_below(g, 2)];
+}
+
 int qtl_genotype_number(int a, int b, int c, int d) {
+    if (a == b || c == d) return 0;
     if (a > b) std::swap(a, b);
     if (c > d) std::swap(c, d);
     return 6 * (pair_index(a, b) - 1) + pair_index(c - 4, d - 4);
@@ -154,23 +200,42 @@ sim_family simulate_family(const cross_settings& s) {
         }
     }
 
+    // Whether a meiosis forms a quadrivalent, and where its pairing switches, come from a stream
+    // of their own, drawn only when quadrivalents are asked for: bivalent families stay as they were.
     sim_random meiosis_g = make_random(s.seed, s_meioses);
+    sim_random quadrivalent_g = make_random(s.seed, s_quadrivalents);
     f.chromatids.resize(static_cast<std::size_t>(n) * s.chromosomes * 4);
+    f.switch_cm.assign(static_cast<std::size_t>(n) * s.chromosomes * 2, -1.0);
     for (int i = 0; i < n; ++i)
         for (int c = 0; c < s.chromosomes; ++c) {
-            chromatid* slots = &f.chromatids[(static_cast<std::size_t>(i) * s.chromosomes + c) * 4];
-            simulate_meiosis(meiosis_g, 1, s.length_cm, slots);
-            simulate_meiosis(meiosis_g, 5, s.length_cm, slots + 2);
+            const std::size_t meiosis = static_cast<std::size_t>(i) * s.chromosomes + c;
+            chromatid* slots = &f.chromatids[meiosis * 4];
+            for (int parent = 0; parent < 2; ++parent) {
+                const bool quadrivalent = s.quadrivalents > 0.0 && next_uniform(quadrivalent_g) < s.quadrivalents;
+                if (quadrivalent) {
+                    const double at = s.length_cm * next_uniform(quadrivalent_g);
+                    f.switch_cm[meiosis * 2 + parent] = at;
+                    simulate_quadrivalent(meiosis_g, 1 + 4 * parent, s.length_cm, at, slots + 2 * parent);
+                } else {
+                    simulate_meiosis(meiosis_g, 1 + 4 * parent, s.length_cm, slots + 2 * parent);
+                }
+            }
         }
 
+    // A scoring error moves a score one dosage up or down (at random where both are possible).
     sim_random missing_g = make_random(s.seed, s_missing);
+    sim_random error_g = make_random(s.seed, s_errors);
     f.scores.resize(f.markers.size() * static_cast<std::size_t>(n));
     for (std::size_t m = 0; m < f.markers.size(); ++m)
         for (int i = 0; i < n; ++i) {
             int score = true_dosage(f, i, f.markers[m]);
+            const bool error = s.errors > 0.0 && next_uniform(error_g) < s.errors;
+            if (error) score = score == 0 ? 1 : score == 4 ? 3 : score + (next_below(error_g, 2) == 0 ? -1 : 1);
             if (next_uniform(missing_g) < s.missing) {
                 score = 9;
                 ++f.markers[m].n_missing;
+            } else if (error) {
+                ++f.markers[m].n_errors;
             }
             f.scores[m * n + i] = score;
         }

@@ -1,5 +1,6 @@
 // A simulated full-sib family of two autotetraploid parents: markers with parental dosages and
-// phases, bivalent meioses with Haldane crossovers, offspring scores and two traits.
+// phases, bivalent or quadrivalent meioses with Haldane crossovers, offspring scores (with
+// scoring errors if asked) and two traits.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -15,6 +16,8 @@ struct cross_settings {
     int markers = 20;            // per chromosome
     double length_cm = 100.0;    // of every chromosome; first marker at 0, last at the end
     double missing = 0.0;        // fraction of offspring scores set to missing (9)
+    double errors = 0.0;         // fraction of offspring scores one dosage off the true one
+    double quadrivalents = 0.0;  // share of meioses (per parent and chromosome) forming a quadrivalent
     double trait_missing = 0.0;  // fraction of trait values set to missing (-99)
     int qtl_chrom = 1;           // 1-based
     double qtl_pos = 50.0;       // cM
@@ -36,14 +39,15 @@ struct sim_marker {
     int p2_dosage = 0;
     std::array<int, 8> phase{};  // homologues 1-8: 2 carries the scored allele, 1 does not
     int n_missing = 0;
+    int n_errors = 0;
 };
 
 // One chromatid transmitted by a parent: it starts on `first` (a homologue number 1-8) and
-// switches between `first` and `second`, the two homologues of its bivalent, at every crossover.
+// carries origins[k] after crossovers[k].
 struct chromatid {
     int first = 0;
-    int second = 0;
     std::vector<double> crossovers;  // cM, increasing
+    std::vector<int> origins;        // [crossovers]: the homologue after each crossover
 };
 
 // The homologue a chromatid carries at a position.
@@ -54,8 +58,19 @@ int chromatid_origin(const chromatid& c, double pos_cm);
 // the rate of one per 100 cM (Haldane). gamete[0] comes from the bivalent of first_homologue.
 void simulate_meiosis(sim_random& g, int first_homologue, double length_cm, chromatid gamete[2]);
 
+// One meiosis in which the four homologues form a quadrivalent: from the chromosome's start (its
+// centromere) to `switch_cm` they pair as A-B and C-D, beyond it as A-C and B-D (A-D a random
+// labelling of the four). Chiasmata fall within each pair of each segment at two per 100 cM
+// (Haldane), each between a random chromatid of either homologue, so that every chromatid has
+// one crossover per 100 cM; two of the four centromeres, chosen at random, go to the gamete's
+// pole, which takes a random chromatid of each. Double reduction arises where both carry
+// sister segments.
+void simulate_quadrivalent(sim_random& g, int first_homologue, double length_cm, double switch_cm,
+                           chromatid gamete[2]);
+
 // QTL genotype number 1-36 of P1 homologues a, b (1-4) and P2 homologues c, d (5-8), any order:
-// P1 pair index outer over (1,2) (1,3) (1,4) (2,3) (2,4) (3,4), P2 pair inner over (5,6) ... (7,8).
+// P1 pair index outer over (1,2) (1,3) (1,4) (2,3) (2,4) (3,4), P2 pair inner over (5,6) ... (7,8);
+// 0 when a parent transmitted one homologue twice (double reduction).
 int qtl_genotype_number(int a, int b, int c, int d);
 
 
@@ -64,6 +79,9 @@ struct sim_family {
     std::vector<sim_marker> markers;   // chromosome by chromosome, in map order = file order
     // [individual][chromosome][4]: P1's two chromatids, then P2's two.
     std::vector<chromatid> chromatids;
+    // [individual][chromosome][2]: P1's and P2's pairing switch point of a quadrivalent (cM),
+    // -1 for a bivalent meiosis.
+    std::vector<double> switch_cm;
     std::vector<int> scores;           // [marker][individual], 9 = missing
     std::vector<double> t1_genetic;    // [individual]: the QTL effects the individual carries
     std::vector<double> trait_values;  // [individual][2]: T1, T2 as simulated

@@ -12,14 +12,18 @@ const char* const usage =
     "usage: simulate_cross --out DIR/STEM [--seed N] [--individuals N] [--chromosomes C]\n"
     "                      [--markers M] [--length CM] [--missing FRACTION]\n"
     "                      [--qtl-chrom K] [--qtl-pos CM] [--trait-missing FRACTION]\n"
+    "                      [--errors FRACTION] [--quadrivalents SHARE]\n"
     "  Simulates a tetraploid full-sib family and writes STEM.SNPloc, STEM.loc, STEM.qua,\n"
     "  STEM_chrK.map and STEM_chrK.SNPloc for every chromosome K, and truth files.\n"
     "  defaults: seed 1, 100 individuals, 1 chromosome, 20 markers per chromosome over 100 cM,\n"
-    "  missing 0.02, QTL of T1 on chromosome 1 in the middle of the chromosome, trait-missing 0\n";
+    "  missing 0.02, QTL of T1 on chromosome 1 in the middle of the chromosome, trait-missing 0,\n"
+    "  errors 0 (a wrong score is one dosage off), quadrivalents 0 (the share of meioses, per\n"
+    "  parent and chromosome, in which the four homologues form a quadrivalent; else bivalents)\n";
 
 const known_option known_options[] = {
     {"out", true},     {"seed", true},   {"individuals", true}, {"chromosomes", true},   {"markers", true},
     {"length", true},  {"missing", true}, {"qtl-chrom", true},  {"qtl-pos", true},       {"trait-missing", true},
+    {"errors", true},  {"quadrivalents", true},
 };
 
 }  // namespace
@@ -39,6 +43,8 @@ int main(int argc, char** argv) {
     s.length_cm = option_real(options, "length", s.length_cm, 0.01, 999.0);
     s.missing = option_real(options, "missing", 0.02, 0.0, 0.99);
     s.trait_missing = option_real(options, "trait-missing", s.trait_missing, 0.0, 0.99);
+    s.errors = option_real(options, "errors", s.errors, 0.0, 0.5);
+    s.quadrivalents = option_real(options, "quadrivalents", s.quadrivalents, 0.0, 1.0);
     if (out.empty()) usage_error("simulate_cross", "--out DIR/STEM is required");
     // the QTL is checked against the chromosome count and length, whatever the option order
     s.qtl_chrom = static_cast<int>(option_integer(options, "qtl-chrom", s.qtl_chrom, 1, s.chromosomes));

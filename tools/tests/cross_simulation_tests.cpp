@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <sys/wait.h>
 #include "cross_files.h"
@@ -117,6 +119,127 @@ TEST(Meiosis, RecombinationFollowsHaldaneAndPairsFormBivalents) {
     EXPECT_DOUBLE_EQ(haldane_recombination(50.0), 0.5 * (1.0 - std::exp(-1.0)));
 }
 
+// Gamete classes at one position of a quadrivalent meiosis: the six pairs of distinct
+// homologues and the four double reductions. Worked out by hand:
+// - Within one pair of homologues X-Y (a bivalent, or one segment of the quadrivalent) follow the
+//   four chromatids from the centromere: a chiasma swaps a random chromatid on X with a random
+//   one on Y. Type k = how many of the two chromatids starting on X lie on Y. Type 0 -> 1;
+//   type 1 -> 0, 1, 2 with 1/4, 1/2, 1/4; type 2 -> 1. So P(type 1) after n chiasmata is
+//   2/3 (1 - (-1/2)^n), and after a Poisson number with mean 2d (two chiasmata per Morgan)
+//   p1(d) = 2/3 (1 - exp(-3d)); types 0 and 2 share the rest.
+// - One chromatid from X's centromere and one from Y's both lie on X with probability p1 / 4
+//   (type 1, and each the right sister of two); both starting on X lie on X with p(type 0).
+// - Double reduction of role A at x: the gamete's two centromeres are each of the six pairs with
+//   probability 1/6. At x below the switch s (d1 = x/100, nothing beyond): only centromeres
+//   A and B give AA, with p1(d1) / 4. Beyond it (d1 = s/100, d2 = (x - s)/100), A pairs with
+//   C: centromeres A, B both on A at s (p1(d1) / 4), then neither moved in A-C (type 0);
+//   centromeres C, D both on C at s (p1(d1) / 4), then both moved (type 2); or one of the
+//   gamete's chromatids on A and the other on C at s (summed over the four centromere pairs
+//   {A or B} x {C or D} this has probability 1), then p1(d2) / 4. In total
+//   P(AA) = [p1(d1) (1 - p1(d2)) + p1(d2)] / 24.
+// - The homologues take the roles A-D at random, so every homologue is doubled with that
+//   probability and each of the six distinct pairs has (1 - 4 P(AA)) / 6.
+TEST(Meiosis, QuadrivalentGameteClassesFollowTheirClosedForm) {
+    struct gamete_case { double switch_cm, pos_cm; };
+    const gamete_case cases[] = {{150.0, 60.0}, {40.0, 140.0}, {0.0, 100.0}, {100.0, 199.0}};
+    const auto p1 = [](double d) { return 2.0 / 3.0 * (1.0 - std::exp(-3.0 * d)); };
+    sim_random g = make_random(17, 99);
+    const int meioses = 60000;
+    for (const gamete_case& c : cases) {
+        const double d1 = std::min(c.pos_cm, c.switch_cm) / 100.0, d2 = std::max(c.pos_cm - c.switch_cm, 0.0) / 100.0;
+        const double doubled = (p1(d1) * (1.0 - p1(d2)) + p1(d2)) / 24.0;
+        const double distinct = (1.0 - 4.0 * doubled) / 6.0;
+        std::map<std::pair<int, int>, int> counts;
+        for (int k = 0; k < meioses; ++k) {
+            chromatid gamete[2];
+            simulate_quadrivalent(g, 5, 200.0, c.switch_cm, gamete);
+            int a = chromatid_origin(gamete[0], c.pos_cm), b = chromatid_origin(gamete[1], c.pos_cm);
+            ASSERT_TRUE(a >= 5 && a <= 8 && b >= 5 && b <= 8);
+            ++counts[{std::min(a, b), std::max(a, b)}];
+        }
+        EXPECT_EQ(counts.size(), 10u);
+        for (const auto& [pair, n] : counts) {
+            const double want = pair.first == pair.second ? doubled : distinct;
+            // within 4 standard errors of the frequency
+            EXPECT_NEAR(n / double(meioses), want, 4.0 * std::sqrt(want * (1.0 - want) / meioses))
+                << "switch " << c.switch_cm << " at " << c.pos_cm << " class " << pair.first << pair.second;
+        }
+    }
+}
+
+TEST(SimulatedFamily, RealizedLengthsCountTheCrossoversDrawn) {
+    for (double q : {0.0, 0.6, 1.0}) {
+        cross_settings s = big_family(1500, 5, 0.0);
+        s.chromosomes = 2;
+        s.length_cm = 150.0;
+        s.quadrivalents = q;
+        const sim_family f = simulate_family(s);
+        long drawn[2][2] = {};  // [chromosome][parent]
+        int quadrivalents = 0;
+        for (int i = 0; i < s.individuals; ++i)
+            for (int c = 0; c < 2; ++c)
+                for (int slot = 0; slot < 4; ++slot) {
+                    const chromatid& ch = family_chromatid(f, i, c, slot);
+                    ASSERT_EQ(ch.crossovers.size(), ch.origins.size());
+                    for (std::size_t k = 0; k < ch.crossovers.size(); ++k) {
+                        // every crossover counted is a change of homologue, inside the chromosome
+                        ASSERT_NE(ch.origins[k], k == 0 ? ch.first : ch.origins[k - 1]);
+                        ASSERT_TRUE(ch.crossovers[k] > 0.0 && ch.crossovers[k] < 150.0);
+                    }
+                    drawn[c][slot / 2] += static_cast<long>(ch.crossovers.size());
+                    if (slot % 2 == 0) quadrivalents += f.switch_cm[(i * 2 + c) * 2 + slot / 2] >= 0.0;
+                }
+        EXPECT_NEAR(quadrivalents / (4.0 * s.individuals), q, 0.03) << q;
+        // the lengths file: rows chromosome x (P1, P2, both) after the header
+        const std::string text = truth_lengths_text(f);
+        std::vector<std::string> lines;
+        for (std::size_t at = 0, next; at < text.size(); at = next + 1) lines.push_back(text.substr(at, (next = text.find('\n', at)) - at));
+        ASSERT_EQ(lines.size(), 7u);
+        for (int c = 0; c < 2; ++c)
+            for (int p = 0; p < 3; ++p) {
+                const long x = p < 2 ? drawn[c][p] : drawn[c][0] + drawn[c][1];
+                const int chromatids = (p < 2 ? 2 : 4) * s.individuals;
+                const std::string& line = lines[1 + 3 * c + p];
+                char want[96];
+                std::snprintf(want, sizeof want, "%d\t%s\t%d\t", c + 1, p == 0 ? "P1" : p == 1 ? "P2" : "both", chromatids);
+                EXPECT_EQ(line.substr(0, std::strlen(want)), want);
+                std::snprintf(want, sizeof want, "\t%ld\t%.2f", x, 100.0 * x / chromatids);
+                EXPECT_EQ(line.substr(line.size() - std::strlen(want)), want);
+                // one crossover per chromatid and 100 cM, bivalent or quadrivalent: 4 standard
+                // errors of a Poisson mean of 1.5 over 6000 chromatids are 0.065
+                if (p == 2) {
+                    EXPECT_NEAR(x / double(chromatids), 1.5, 0.065) << q;
+                }
+            }
+        // the crossovers file sums to the same counts
+        const std::string per_meiosis = truth_crossovers_text(f);
+        long listed = 0;
+        for (std::size_t at = per_meiosis.find('\n') + 1; at < per_meiosis.size(); at = per_meiosis.find('\n', at) + 1) {
+            std::size_t field = at;
+            for (int k = 0; k < 5; ++k) field = per_meiosis.find('\t', field) + 1;
+            listed += std::atol(per_meiosis.c_str() + field);
+        }
+        EXPECT_EQ(listed, drawn[0][0] + drawn[0][1] + drawn[1][0] + drawn[1][1]);
+    }
+}
+
+TEST(SimulatedFamily, ScoringErrorsMoveAScoreOneDosage) {
+    cross_settings s = big_family(2000, 10, 0.0);
+    s.errors = 0.05;
+    const sim_family f = simulate_family(s);
+    long errors = 0, counted = 0;
+    for (std::size_t m = 0; m < f.markers.size(); ++m) {
+        for (int i = 0; i < s.individuals; ++i) {
+            const int diff = std::abs(f.scores[m * s.individuals + i] - true_dosage(f, i, f.markers[m]));
+            ASSERT_LE(diff, 1);
+            errors += diff;
+        }
+        counted += f.markers[m].n_errors;
+    }
+    EXPECT_EQ(errors, counted);
+    EXPECT_NEAR(errors / (10.0 * s.individuals), 0.05, 0.006);
+}
+
 TEST(SimulatedFamily, ScoresGenotypesAndTraitAgreeWithTheTruth) {
     const int n = 3000;
     cross_settings s = big_family(n, 20, 0.02);
@@ -228,4 +351,20 @@ TEST(SimulateCrossTool, WritesEveryFileAndRejectsBadArguments) {
         const int rc = std::system(c.c_str());
         EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 2) << bad;
     }
+}
+
+TEST(SimulateCrossTool, BivalentFamiliesAreAsBeforeQuadrivalentsExisted) {
+    // The example family was made before quadrivalents and scoring errors could be asked for:
+    // its command, with --quadrivalents 0 and --errors 0, still writes the same files.
+    const std::string examples =
+        (std::filesystem::path(FIXTURE_DIR).parent_path().parent_path().parent_path() / "examples").string();
+    const std::string dir = make_temp_dir("simulate_cross_example");
+    const std::string cmd = std::string(SUITE_BIN_DIR) + "/simulate_cross --out " + dir +
+                            "/example --seed 2024 --individuals 120 --chromosomes 2 --markers 25 --length 100"
+                            " --missing 0.02 --trait-missing 0.02 --qtl-chrom 1 --qtl-pos 42.5 --quadrivalents 0"
+                            " --errors 0 > /dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    for (const char* suffix : {".SNPloc", ".qua", "_chr1.map", "_chr2.SNPloc", "_truth_markers.tsv", "_truth_pairs.tsv",
+                               "_truth_individuals.tsv", "_truth_inheritance.tsv", "_truth_grid.tsv"})
+        EXPECT_EQ(read_file(dir + "/example" + suffix), read_file(examples + "/example" + suffix)) << suffix;
 }
