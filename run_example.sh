@@ -315,7 +315,7 @@ if [[ ${NO_BUILD:-0} != 1 ]]; then
 fi
 if [[ ! -x $bin/suite_report ]]; then
     echo "  (no report: suite_report is not built yet)"
-elif "$bin/suite_report" "$out" >"$out/suite_report.console.txt" 2>&1; then
+elif (cd "$out" && "$bin/suite_report" . >suite_report.console.txt 2>&1); then
     page="$out/report.html"
     [[ $page = /* ]] || page="$root/$page"
     echo
