@@ -23,6 +23,19 @@ fail() { echo "FAILED: $*"; exit 1; }
 sed -e "s|\.\./examples/|$root/examples/|" -e "s|^results: .*|results: $work/workflow|" \
     "$root/workflow/config.yaml" >"$work/config.yaml"
 echo "programs: $bin" >>"$work/config.yaml"
+# a config with a misspelt key, or naming a file that does not exist, stops before any job
+sed 's/^    groups:/    grups:/' "$work/config.yaml" >"$work/misspelt.yaml"
+sed 's|example.qua|missing.qua|' "$work/config.yaml" >"$work/missing.yaml"
+for bad in "misspelt:'grups' was unexpected" "missing:traits: no file $root/examples/missing.qua"; do
+    name=${bad%%:*} message=${bad#*:}
+    if snakemake -s "$root/workflow/Snakefile" --configfile "$work/$name.yaml" --directory "$work" --cores 2 \
+        >"$work/$name.txt" 2>&1; then
+        fail "the workflow ran with the $name config"
+    fi
+    grep -qF "$message" "$work/$name.txt" || { cat "$work/$name.txt"; fail "no message \"$message\" for the $name config"; }
+    [[ ! -e $work/workflow ]] || fail "the $name config started jobs"
+done
+
 if [[ -n $profile ]]; then
     run=(snakemake -s "$root/workflow/Snakefile" --configfile "$work/config.yaml" --directory "$work" --profile "$profile")
 else
