@@ -6,7 +6,7 @@
 # page of a folder holding exactly the workflow's files copied from run_example.sh's run.
 # Each folder's own name is taken out of the files that print it (snp_map's report, the page).
 #
-#   workflow/tests/example_test.sh BIN_DIR [PROFILE]
+#   [PERMUTATION_BLOCKS=N] workflow/tests/example_test.sh BIN_DIR [PROFILE]
 # With PROFILE (a Snakemake profile folder, e.g. the Slurm one) the workflow runs through it
 # instead of --cores 2. Exit 77 (skipped) when snakemake is not installed.
 set -uo pipefail
@@ -23,6 +23,9 @@ fail() { echo "FAILED: $*"; exit 1; }
 sed -e "s|\.\./examples/|$root/examples/|" -e "s|^results: .*|results: $work/workflow|" \
     "$root/workflow/config.yaml" >"$work/config.yaml"
 echo "programs: $bin" >>"$work/config.yaml"
+# PERMUTATION_BLOCKS=N: qtl_genome's permutations as N jobs and a merge (needs a qtl_genome with
+# --permutation-block and --merge-blocks); the thresholds must still equal run_example.sh's
+sed -i "s/permutation_blocks: 1 /permutation_blocks: ${PERMUTATION_BLOCKS:-1} /" "$work/config.yaml"
 # a config with a misspelt key, or naming a file that does not exist, stops before any job
 sed 's/^    groups:/    grups:/' "$work/config.yaml" >"$work/misspelt.yaml"
 sed 's|example.qua|missing.qua|' "$work/config.yaml" >"$work/missing.yaml"
