@@ -17,6 +17,7 @@ command -v snakemake >/dev/null 2>&1 || { echo "snakemake is not installed (tool
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/workflow_example.XXXXXX")
 [[ -n ${KEEP_WORKFLOW_TEST:-} ]] || trap 'rm -rf "$work"' EXIT
+trap 'exit 1' INT TERM HUP
 fail() { echo "FAILED: $*"; exit 1; }
 
 # ---- the workflow, on a copy of the bundled config that points at this build ----

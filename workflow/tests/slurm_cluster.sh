@@ -32,8 +32,19 @@ command -v snakemake >/dev/null 2>&1 || { echo "snakemake is missing"; exit 1; }
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/slurm_cluster.XXXXXX")
 chmod 755 "$tmp"
 pids=()
+test_group=""
 stop_daemons() {
     local pid n
+    # the workflow's test first (its own process group: snakemake cancels its queued jobs), then
+    # whatever Slurm still runs, then the daemons
+    if [[ -n $test_group ]]; then
+        kill -TERM -- "-$test_group" 2>/dev/null
+        for ((n = 0; n < 150; n++)); do kill -0 -- "-$test_group" 2>/dev/null || break; sleep 0.2; done
+        kill -KILL -- "-$test_group" 2>/dev/null
+    fi
+    if [[ -n ${SLURM_CONF:-} ]] && scancel --partition=test >/dev/null 2>&1; then
+        for ((n = 0; n < 50; n++)); do [[ -z $(squeue -h 2>/dev/null) ]] && break; sleep 0.2; done
+    fi
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
     for pid in "${pids[@]}"; do
         for ((n = 0; n < 50; n++)); do kill -0 "$pid" 2>/dev/null || break; sleep 0.2; done
@@ -114,7 +125,14 @@ done
 echo "Slurm cluster up: node $host, $cpus CPUs, $memory MB (configuration $SLURM_CONF)"
 
 # ---- the workflow through the Slurm profile ----
-timeout 1800 "$root/workflow/tests/example_test.sh" "$bin" "$root/workflow/profiles/slurm" || fail "the workflow on Slurm"
+# in a process group of its own, waited for in the background: a signal to this script stops it at once
+setsid timeout 1800 "$root/workflow/tests/example_test.sh" "$bin" "$root/workflow/profiles/slurm" &
+test_pid=$!
+test_group=$(ps -o pgid= "$test_pid" | tr -d ' ')
+wait "$test_pid"
+status=$?
+test_group=""
+((status == 0)) || fail "the workflow on Slurm"
 
 # every step went through the scheduler: Slurm's record of completed jobs names each rule
 [[ -f $tmp/jobcomp.txt ]] || fail "Slurm recorded no completed job"
