@@ -69,6 +69,31 @@ run_step() {
     return 1
 }
 
+# run_step_args <label> <program> <arguments...>: the same for a program driven by options
+run_step_args() {
+    local label=$1 program=$2
+    shift 2
+    if [[ ! -x $bin/$program ]]; then
+        printf '  %-22s not built yet: skipped\n' "$label"
+        status[$label]=skipped
+        return 1
+    fi
+    local start end rc
+    start=$(date +%s.%N)
+    (cd "$out" && timeout 600 "$bin/$program" "$@" </dev/null >"$label.console.txt" 2>&1)
+    rc=$?
+    end=$(date +%s.%N)
+    if [[ $rc -eq 0 ]]; then
+        printf '  %-22s done in %5.1f s\n' "$label" "$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')"
+        status[$label]=ok
+        return 0
+    fi
+    printf '  %-22s FAILED (exit %d): see %s/%s.console.txt\n' "$label" "$rc" "$out" "$label"
+    status[$label]=failed
+    failed=1
+    return 1
+}
+
 echo "Running the pipeline on examples/ into $out/ ..."
 # stem; full output? no; exclude duplicate markers? yes
 run_step snp_pairwise snp_pairwise $'example\nn\ny\n'
@@ -158,6 +183,19 @@ done
 run_step qtl_models qtl_models "$answers"
 # trait 1 with the homologues that carry the simulated QTL (2 and 7 in the simulation's numbering)
 run_step qtl_allele_pair qtl_allele_pair "chr1_traits"$'\n'"1"$'\n'"$qtl_h1"$'\n'"$qtl_h2"$'\n'
+
+# ---- the whole genome ----
+# every linkage group's map prepared for the QTL programs, then the genome scan of every trait
+# over all of them, with genome-wide permutation thresholds
+genome_maps=()
+for map in "$out"/example_LG*.map; do
+    [[ -f $map ]] || continue
+    group=$(basename "$map" .map)
+    run_step "qtl_prepare_$group" qtl_prepare "$group"$'\n'traits$'\n' && genome_maps+=("$group.maploc")
+done
+if ((${#genome_maps[@]})); then
+    run_step_args qtl_genome qtl_genome --permutations "$permutations" --seed 7 --out genome traits.qua "${genome_maps[@]}"
+fi
 
 # ---- summary ----
 trim() { sed -e 's/^ *//' -e 's/ *$//'; }
@@ -277,7 +315,7 @@ if [[ ${NO_BUILD:-0} != 1 ]]; then
 fi
 if [[ ! -x $bin/suite_report ]]; then
     echo "  (no report: suite_report is not built yet)"
-elif "$bin/suite_report" "$out" >"$out/suite_report.console.txt" 2>&1; then
+elif (cd "$out" && "$bin/suite_report" . >suite_report.console.txt 2>&1); then
     page="$out/report.html"
     [[ $page = /* ]] || page="$root/$page"
     echo

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "command_line.h"
+#include "group_runs.h"
 #include "grouping_file.h"
 #include "map_group.h"
 #include "map_output.h"
@@ -39,11 +40,15 @@ std::string usage_text() {
     "  --one-group        map the whole file as one linkage group, even when STEM.SNPchi exists\n"
     "  --min-markers N    smallest group that is mapped (default " + std::to_string(defaults.min_group_markers) + ")\n"
     "  --threads N        threads to use (default: all cores, or OMP_NUM_THREADS)\n"
+    "  --group K          map group K only, into STEM_LGK.mapgroup (the group's state; no map files)\n"
+    "  --finish           read STEM_LGk.mapgroup of every group k instead of mapping, then finish as a\n"
+    "                     whole run does: offer markers left out of one group to the others and write\n"
+    "                     every file above, the same bytes as one run without --group\n"
     "  --help             this text\n"
     "  --version          the suite's version\n";
 }
 
-const known_option options_known[] = {{"one-group", false}, {"min-markers", true}, {"threads", true}};
+const known_option options_known[] = {{"one-group", false}, {"min-markers", true}, {"threads", true}, {"group", true}, {"finish", false}};
 
 bool file_exists(const std::string& name) {
     struct stat info {};
@@ -67,6 +72,9 @@ int main(int argc, char** argv) {
     map_settings settings{};
     settings.min_group_markers =
         static_cast<int>(option_integer(options, "min-markers", settings.min_group_markers, 2, 1000000));
+    const int only_group = static_cast<int>(option_integer(options, "group", 0, 1, 1000000));
+    const bool finish = has_option(options, "finish");
+    if (only_group > 0 && finish) usage_error("snp_map", "--group and --finish are two separate runs");
     if (has_option(options, "threads")) omp_set_num_threads(static_cast<int>(option_integer(options, "threads", 1, 1, 1024)));
 
     // Open and read
@@ -88,32 +96,24 @@ int main(int argc, char** argv) {
     say_line("snp_map: " + std::to_string(data.marker_count) + " markers, " + std::to_string(data.individual_count) +
              " individuals, " + std::to_string(members.size()) + (grouped ? " groups from " + grouping_file : " group"));
 
-    // Compute: one group after the other, the work inside each group in parallel
+    // Compute: one group after the other, the work inside each group in parallel; with --group
+    // one group whose state a later --finish run reads, with --finish the states of every group
+    if (only_group > static_cast<int>(members.size()))
+        stop_with_message("snp_map: --group " + std::to_string(only_group) + ", but " +
+                          (grouped ? grouping_file + " has " : std::string("the file is ")) + std::to_string(members.size()) +
+                          " group(s)");
+    if (only_group > 0) {
+        const group_map g = map_one_group(data, only_group, members[only_group - 1], settings);
+        write_group_state(group_state_name(stem, only_group), data, g);
+        say_line("State: " + group_state_name(stem, only_group));
+        close_all();
+        return 0;
+    }
     std::vector<group_map> maps;
     for (std::size_t k = 0; k < members.size(); ++k) {
         const int label = static_cast<int>(k) + 1;
-        group_map g;
-        g.group = label;
-        g.member_count = static_cast<int>(members[k].size());
-        if (g.member_count < settings.min_group_markers) {
-            for (int m : members[k]) g.left_out.push_back({m, status_group_too_small, -1});
-            if (g.member_count > 0)
-                say_line("Group " + std::to_string(label) + ": " + std::to_string(g.member_count) +
-                         " markers, fewer than " + std::to_string(settings.min_group_markers) + ": not mapped");
-            maps.push_back(g);
-            continue;
-        }
-        say_line("Group " + std::to_string(label) + ": mapping " + std::to_string(g.member_count) + " markers ...");
-        const auto start = std::chrono::steady_clock::now();
-        g = map_group(data, label, members[k], settings);
-        char b[200];
-        if (g.mapped)
-            std::snprintf(b, sizeof b, "Group %d: %zu markers mapped, %.2f cM, %zu left out, %.1f s", label, g.markers.size(),
-                          map_length(g), g.left_out.size(), seconds_since(start));
-        else
-            std::snprintf(b, sizeof b, "Group %d: not mapped (too few markers left to order), %.1f s", label, seconds_since(start));
-        say_line(b);
-        maps.push_back(g);
+        maps.push_back(finish ? read_group_state(group_state_name(stem, label), data, label, members[k])
+                              : map_one_group(data, label, members[k], settings));
     }
 
     // Markers the grouping put with markers they are not linked to (or into a group too small to

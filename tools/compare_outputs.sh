@@ -11,8 +11,8 @@
 #       lists the files that differ or exist in one run only, exits 1 if any
 #
 # Sets:
-#   example   the bundled example family: run_example.sh, then qtl_prepare of every map,
-#             qtl_genome (100 permutations) and suite_report
+#   example   the bundled example family: run_example.sh (which ends with qtl_prepare of every
+#             map, qtl_genome with 100 permutations and suite_report)
 #   b2721     the real potato family (DATA_DIR/real): snp_grouping into 12 groups, snp_map,
 #             qtl_prepare of every group, qtl_genome with 200 permutations, suite_report
 #   large     the simulated family DATA_DIR/sim/large: snp_grouping into 60 groups, snp_map,
@@ -54,8 +54,8 @@ run_set() {
     mkdir -p "$dir"
     case $set in
     example)
-        NO_BUILD=1 BUILD_DIR=$(dirname "$bin") OUT_DIR=$dir "$root/run_example.sh" >"$dir.run_example.txt" 2>&1 || true
-        qtl_steps "$dir" example traits 100
+        # run_example.sh itself ends with qtl_prepare of every map, qtl_genome and suite_report
+        NO_BUILD=1 BUILD_DIR=$(dirname "$bin") OUT_DIR=$dir PERMUTATIONS=100 "$root/run_example.sh" >"$dir.run_example.txt" 2>&1 || true
         ;;
     b2721)
         cp "$data/real/b2721.SNPloc" "$data/real/b2721.qua" "$dir"/

@@ -3,6 +3,9 @@
 # As root it installs the missing ones; otherwise it names the command that installs them and
 # fails. On a system without dpkg it checks nothing. Called by run_tests.sh and run_example.sh.
 #
+# With --workflow it checks the workflow's engine (snakemake) instead, for the workflow's tests:
+# as root it installs it; otherwise it only names the command (the tests that need it skip).
+#
 # To add a dependency, add its Debian package name to this list (one a line).
 packages=(
     g++
@@ -12,6 +15,11 @@ packages=(
     libhts-dev
     zlib1g-dev
 )
+optional=0
+if [[ ${1:-} = --workflow ]]; then
+    packages=(snakemake)
+    optional=1
+fi
 
 command -v dpkg-query >/dev/null 2>&1 || exit 0
 
@@ -34,4 +42,5 @@ if [[ $(id -u) -eq 0 ]]; then
 fi
 echo "Missing Debian packages: ${missing[*]}" >&2
 echo "Install them with:  sudo apt-get install -y ${missing[*]}" >&2
+((optional)) && exit 0
 exit 1
