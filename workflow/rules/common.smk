@@ -138,7 +138,8 @@ def genome_arguments(w):
 
 
 # qtl_genome's files. Add any new one here so that Snakemake checks it exists after the job.
-GENOME_OUTPUTS = ["genome_scan.tsv", "genome_thresholds.tsv", "genome_peaks.tsv", "genome_genome.txt"]
+GENOME_OUTPUTS = ["genome_scan.tsv", "genome_thresholds.tsv", "genome_peaks.tsv", "genome_genome.txt",
+                  "genome_qtl.tsv", "genome_models.tsv"]
 
 
 def blocks_of(w):
