@@ -265,11 +265,12 @@ int count_remaining_trait_groups(const in_file* traits, int trait_count) {
     return groups;
 }
 
-void note_extra_trait_groups(const in_file* traits, int trait_count, int groups_read) {
+void note_extra_trait_groups(const in_file* traits, int trait_count, int groups_read, out_file* report) {
     int extra = count_remaining_trait_groups(traits, trait_count);
     if (extra == 0) return;
     char text[160];
     std::snprintf(text, sizeof text, "The trait file holds %d individuals; only the first %d are read",
                   groups_read + extra, groups_read);
     write_free(console_output(), std::string_view(text));
+    if (report != nullptr) write_free(report, std::string_view(text));
 }

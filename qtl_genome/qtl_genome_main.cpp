@@ -11,6 +11,7 @@
 #include "genome_peaks.h"
 #include "genome_permutations.h"
 #include "genome_scan.h"
+#include "input_checks.h"
 #include "permutation_threshold.h"
 #include "plain_text.h"
 #include "qtl_files.h"
@@ -148,6 +149,7 @@ int main(int argc, char** argv) {
     out_file* console = console_output();
 
     // Read
+    check_argument_order(trait_in, maploc_in);
     std::vector<mapped_genotypes> markers;
     for (in_file* in : maploc_in) {
         markers.push_back(read_mapped_genotype_file(in));
@@ -155,8 +157,8 @@ int main(int argc, char** argv) {
     }
     check_same_family(markers, maploc_paths);
     const int ni = markers[0].individual_count;
+    check_trait_individuals(trait_in, trait_name_length, maploc_paths[0], ni);
     const trait_data traits = read_trait_file(trait_in, trait_name_length, ni);
-    note_extra_trait_groups(trait_in, traits.trait_count, ni);
     const std::vector<int> chosen = chosen_traits(traits, trait_names, trait_path);
 
     // Genotype probabilities of every group
