@@ -20,7 +20,9 @@ const char* const usage =
     "Writes STEM.SNPloc (markers with both parental dosages known), STEM.loc (every kept\n"
     "marker, 9 for an unknown parental dosage), STEM_individuals.tsv (the sample of each\n"
     "column), STEM_import.txt (what was read, kept and skipped, missing rates) and, with\n"
-    "--traits, STEM.qua. Outputs appear only when the run succeeds.\n"
+    "--traits, STEM.qua. Outputs appear only when the run succeeds. The report lists the\n"
+    "markers whose offspring hold scores the parents cannot give, fail the segregation test,\n"
+    "or fit another pair of parental dosages far better.\n"
     "\n"
     "options:\n"
     "  --p1 NAME, --p2 NAME    the parents' sample or column names (default P1 and P2)\n"
@@ -35,7 +37,8 @@ const char* const usage =
 
 const known_option known_options[] = {
     {"p1", true}, {"p2", true}, {"dosage-field", true}, {"ref-dosage", false},
-    {"min-depth", true}, {"max-missing", true}, {"traits", true},
+    {"min-depth", true}, {"max-missing", true}, {"traits", true}, {"fix-parents", false},
+    {"max-impossible", true}, {"annotation-columns", true},
 };
 
 }  // namespace
@@ -44,7 +47,7 @@ import_settings read_import_settings(int argc, char** argv) {
     const command_options options = parse_command_line(argc, argv, "dosage_import", known_options, usage, 2, 2);
     import_settings s;
     s.input = options.positional[0];
-    s.stem = options.positional[1];
+    s.stem = stem_argument("dosage_import", options.positional[1], {".SNPloc", ".loc"});
     s.p1 = option_text(options, "p1", "P1");
     s.p2 = option_text(options, "p2", "P2");
     if (s.p1.empty() || s.p2.empty()) usage_error("dosage_import", "a parent name cannot be empty");
@@ -56,6 +59,10 @@ import_settings read_import_settings(int argc, char** argv) {
     s.max_missing_given = has_option(options, "max-missing");
     s.max_missing = option_real(options, "max-missing", 1.0, 0.0, 1.0);
     s.traits = option_text(options, "traits", "");
+    s.fix_parents = has_option(options, "fix-parents");
+    if (has_option(options, "max-impossible")) s.max_impossible = option_real(options, "max-impossible", 0.0, 0.0, 1.0);
+    if (has_option(options, "annotation-columns"))
+        s.annotation_columns = static_cast<int>(option_integer(options, "annotation-columns", 0, 0, 1000000));
     if (s.stem.empty()) usage_error("dosage_import", "the output stem cannot be empty");
     return s;
 }
