@@ -30,8 +30,8 @@ const char* const usage =
 int main(int argc, char** argv) {
     check_dialogue_arguments(argc, argv, "qtl_interval", usage);
 
-    const std::string stem_a = ask_text("Input file name (.maploc),max 12 characters", 12);
-    const std::string stem_b = ask_text("Input trait file name (.qua),max 12 characters", 12);
+    const std::string stem_a = ask_stem("Input file name (.maploc),max 12 characters", 12, {".maploc"});
+    const std::string stem_b = ask_stem("Input trait file name (.qua),max 12 characters", 12, {".qua"});
 
     in_file* marker_in = open_input(3, file_name(stem_a, ".maploc"));
     in_file* trait_in = open_input(5, file_name(stem_b, ".qua"));
