@@ -38,6 +38,10 @@ int main(int argc, char** argv) {
     out_file* results = open_output(7, file_name(stem_a, "_") + file_name(stem_b, "Lodprof.out"));
     out_file* probability_out = open_output(8, file_name(stem_a, ".rc5"));
     out_file* model_out = open_output(9, file_name(stem_a, "_") + file_name(stem_b, ".qmm"));
+    // the model programs read the stem of this file, up to 12 characters
+    const std::string model_stem = file_name(stem_a, "_") + file_name(stem_b, "");
+    if (model_stem.size() > 12)
+        say("Note: qtl_models reads at most 12 characters of the stem " + model_stem);
     out_file* console = console_output();
 
     const qtl_genotype_tables tables = make_qtl_genotype_tables();
