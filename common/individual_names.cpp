@@ -5,6 +5,8 @@
 
 #include <fstream>
 
+#include "stop.h"
+
 namespace {
 
 bool regular_file(const std::string& path) {
@@ -50,4 +52,20 @@ std::vector<std::string> read_individual_names(const std::string& list_path) {
 std::vector<std::string> individual_names_for(const std::string& data_path) {
     const std::string list = individuals_file_for(data_path);
     return list.empty() ? std::vector<std::string>{} : read_individual_names(list);
+}
+
+std::string names_disagreement(const std::string& data_path_a, const std::string& data_path_b) {
+    const std::string list_a = individuals_file_for(data_path_a);
+    const std::string list_b = individuals_file_for(data_path_b);
+    if (list_a.empty() || list_b.empty() || full_path(list_a) == full_path(list_b)) return {};
+    const std::vector<std::string> a = read_individual_names(list_a);
+    const std::vector<std::string> b = read_individual_names(list_b);
+    if (a.empty() || b.empty()) return {};
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (a[i] != b[i])
+            return "individual " + std::to_string(i + 1) + " is " + a[i] + " in " + list_a + " but " + b[i] + " in " +
+                   list_b;
+    if (a.size() != b.size())
+        return list_a + " names " + std::to_string(a.size()) + " individuals and " + list_b + " " + std::to_string(b.size());
+    return {};
 }

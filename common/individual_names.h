@@ -15,3 +15,8 @@ std::vector<std::string> read_individual_names(const std::string& list_path);
 
 // The names belonging to a data file, or none.
 std::vector<std::string> individual_names_for(const std::string& data_path);
+
+// "" when the lists of sample names of two data files agree (or one has none, or both have the
+// same list file); else what differs, e.g. "individual 2 is B in a_individuals.tsv but X in
+// b_individuals.tsv".
+std::string names_disagreement(const std::string& data_path_a, const std::string& data_path_b);

@@ -89,18 +89,8 @@ void check_trait_individuals(in_file* traits, int name_length, const std::string
                           "; the trait values would be paired with the wrong individuals. Give the trait file of "
                           "the family the maps were made from (the same individuals in the same order)");
 
-    const std::string trait_list = individuals_file_for(traits->path);
-    const std::string map_list = individuals_file_for(maploc_path);
-    if (trait_list.empty() || map_list.empty() || full_path(trait_list) == full_path(map_list)) return;
-    const std::vector<std::string> trait_names = read_individual_names(trait_list);
-    const std::vector<std::string> map_names = read_individual_names(map_list);
-    if (trait_names.empty() || map_names.empty()) return;
-    for (std::size_t i = 0; i < trait_names.size() && i < map_names.size(); ++i)
-        if (trait_names[i] != map_names[i])
-            stop_with_message(std::string(program) + ": individual " + std::to_string(i + 1) + " is " + trait_names[i] +
-                              " in " + trait_list + " (the trait file's) but " + map_names[i] + " in " + map_list +
-                              " (the maps'); the trait values would be paired with the wrong individuals");
-    if (trait_names.size() != map_names.size())
-        stop_with_message(std::string(program) + ": " + trait_list + " names " + std::to_string(trait_names.size()) +
-                          " individuals and " + map_list + " " + std::to_string(map_names.size()));
+    const std::string differ = names_disagreement(traits->path, maploc_path);
+    if (!differ.empty())
+        stop_with_message(std::string(program) + ": " + differ + " (the lists of " + traits->path + " and " +
+                          maploc_path + "); the trait values would be paired with the wrong individuals");
 }

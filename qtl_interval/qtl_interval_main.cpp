@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
 
     const trait_data traits = read_trait_file(trait_in, 20, ni);
     note_extra_trait_groups(trait_in, traits.trait_count, ni);
+    note_names_disagreement(marker_in->path, trait_in->path);
     write_trait_echo(results, traits);
 
     const hmm_map map = prepare_hmm_map(markers.position, recombination_fractions(markers.position));

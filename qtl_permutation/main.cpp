@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
     const int ni = markers.individual_count;
     const trait_data traits = read_trait_file(trait_in, 20, ni);
     note_extra_trait_groups(trait_in, traits.trait_count, ni);
+    note_names_disagreement(marker_in->path, trait_in->path);
     const int nt = traits.trait_count;
 
     const int k = ask_integer_in_range("Which trait for permutation test?", 3, "Trait number", 1, nt);

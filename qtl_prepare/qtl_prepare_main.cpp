@@ -56,6 +56,7 @@ int main(int argc, char** argv) {
 
     const trait_data traits = read_trait_file(trait_in, 30, ni);
     note_extra_trait_groups(trait_in, traits.trait_count, ni, report);
+    note_names_disagreement(scores_in->path, trait_in->path, report);
     const int nt = traits.trait_count;
     const record_layout name_row = trait_layout(nt, "A30, 2X");
     const record_layout value_row = trait_layout(nt, "F8.3");

@@ -54,7 +54,10 @@ TEST_P(first_hour, said_in_words) {
     } else {
         EXPECT_NE(r.exit_code, 0) << r.out;
     }
-    EXPECT_NE((r.out + r.err).find(c.said), std::string::npos) << r.out << r.err;
+    // the dialogue programs' console records wrap at 80 columns, going on after a blank
+    std::string out = r.out;
+    for (std::size_t at = out.find("\n "); at != std::string::npos; at = out.find("\n ", at)) out.erase(at, 2);
+    EXPECT_NE((out + r.err).find(c.said), std::string::npos) << r.out << r.err;
     if (!c.made.empty()) {
         EXPECT_TRUE(file_exists(dir + "/" + c.made)) << c.made;
     }
@@ -88,6 +91,13 @@ INSTANTIATE_TEST_SUITE_P(
                          {"traits_individuals.tsv", names_list({"A", "B", "C", "D"})},
                          {"fam_individuals.tsv", names_list({"A", "B", "C", "D"})}},
                         {"--permutations", "0", "traits.qua", "fam_LG1.maploc"}, "", true, "Trait T1", "traits_genome.txt"},
+        // a dialogue program reads on as its dialogue says, and says so
+        first_hour_case{"dialogue_program_other_names", "qtl_interval",
+                        {{"tr.qua", traits_of_four}, {"fam.maploc", maploc_file},
+                         {"tr_individuals.tsv", names_list({"A", "B", "C", "D"})},
+                         {"fam_individuals.tsv", names_list({"A", "B", "D", "C"})}},
+                        {}, "fam\ntr\n", true, "individual 3 is C in tr_individuals.tsv but D in fam_individuals.tsv",
+                        "fam_trLodprof.out"},
         first_hour_case{"swapped_arguments", "qtl_genome",
                         {{"traits.qua", traits_of_four}, {"chr1.maploc", maploc_file}},
                         {"chr1.maploc", "traits.qua"}, "", false, "the arguments look swapped", ""},
