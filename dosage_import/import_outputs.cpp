@@ -130,6 +130,13 @@ void write_import_report(out_file* out, const imported_markers& m, const import_
     const std::string missing_reason =
         "skipped: more than " + fixed_text(100.0 * s.max_missing, 1) + "% of the offspring missing";
     if (s.max_missing_given) count_line(out, missing_reason.c_str(), c.too_many_missing);
+    if (!m.skipped_columns.empty()) {
+        std::string list;
+        for (const std::string& c : m.skipped_columns) list += (list.empty() ? "" : ", ") + c;
+        line(out, "  columns taken as marker annotations, not individuals: " + list);
+    }
+    if (s.max_impossible >= 0.0)
+        count_line(out, "skipped: too many scores the parents cannot give (--max-impossible)", c.too_many_impossible);
     count_line(out, "kept: markers in the .loc file", m.marker_count);
     count_line(out, "  of which with both parental dosages known (.SNPloc)", snp_markers);
     count_line(out, "  of which with a parental dosage unknown (9, .loc only)", m.marker_count - snp_markers);

@@ -130,10 +130,12 @@ TEST(ParentCheck, FixParentsAndMaxImpossibleInTheWrittenFiles) {
             EXPECT_EQ(f.markers[k].name, c.kept[k]);
             EXPECT_EQ(f.markers[k].p1, c.parents[k].first) << c.kept[k];
             EXPECT_EQ(f.markers[k].p2, c.parents[k].second) << c.kept[k];
-            if (c.kept[k] == "one_stray")
+            if (c.kept[k] == "one_stray") {
                 EXPECT_EQ(std::count(f.markers[k].dosages.begin(), f.markers[k].dosages.end(), 9), c.missing_in_one_stray);
+            }
         }
         const std::string report = crlf_to_lf(read_file(dir + "/fam_import.txt"));
+        EXPECT_NE(report.find("columns taken as marker annotations, not individuals: Position_bp"), std::string::npos);
         EXPECT_EQ(report_count(report, "markers with offspring scores the parents cannot give: "), 3);
         EXPECT_EQ(report_count(report, "(log10 likelihood ratio 3 or more): "), 1);
         const std::size_t at = report.find("  called3x0  3x0  10/20  ");
