@@ -33,6 +33,13 @@ const char* const usage =
     "  --max-missing F         skip a marker with more than this fraction of offspring missing\n"
     "  --traits FILE           trait table (CSV or TSV, header row, sample name first) written\n"
     "                          as STEM.qua in the order of the marker files' individuals\n"
+    "  --fix-parents           give a marker whose offspring fit another pair of parental\n"
+    "                          dosages far better (log10 likelihood ratio 3 or more) that pair\n"
+    "  --max-impossible F      set offspring scores the parents cannot give to missing; drop a\n"
+    "                          marker where more than this fraction of its scores are such\n"
+    "  --annotation-columns N  a table has N annotation columns (besides the parents) before\n"
+    "                          its first individual (default: recognised by name, or by a\n"
+    "                          first value that is not a dosage; the report names them)\n"
     "  --help, --version\n";
 
 const known_option known_options[] = {
