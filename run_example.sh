@@ -18,9 +18,11 @@ bin="$root/$build/bin"
 if [[ ${NO_BUILD:-0} != 1 ]]; then
     tools/ensure_packages.sh || exit 1
     echo "Building the suite in $build/ ..."
-    # Only the ten programs: the tests and benchmarks are built by run_tests.sh.
+    # Every program (the README's next steps use them all); the tests and benchmarks are built
+    # by run_tests.sh.
     programs="snp_pairwise snp_grouping snp_distance dosage_grouping dosage_segregation qtl_prepare"
     programs+=" qtl_interval qtl_permutation qtl_models qtl_allele_pair snp_map"
+    programs+=" dosage_import qtl_genome suite_report simulate_cross"
     if ! { cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release && \
            cmake --build "$build" -j "$(nproc)" --target $programs; } >/tmp/run_example_build.$$.log 2>&1; then
         echo "  the build failed (log: /tmp/run_example_build.$$.log); running the programs that exist"

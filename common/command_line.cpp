@@ -1,6 +1,8 @@
 // Command-line parsing shared by every program: options, positional arguments, --help, --version.
 #include "command_line.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -8,6 +10,7 @@
 #include <string>
 
 #include "suite_version.h"
+#include "text_files.h"
 
 namespace {
 
@@ -140,4 +143,27 @@ double option_real(const command_options& options, std::string_view name, double
         usage_error(current_program(), "--" + std::string(name) + " must be a number from " + range + ", not '" + text + "'");
     }
     return v;
+}
+
+std::string stem_argument(std::string_view program, const std::string& given,
+                          std::initializer_list<std::string_view> extensions) {
+    for (std::string_view extension : extensions) {
+        if (given.size() <= extension.size() || !given.ends_with(extension)) continue;
+        std::string stem = given.substr(0, given.size() - extension.size());
+        write_console(std::string(program) + ": " + given + " is taken as the stem " + stem + "\n");
+        return stem;
+    }
+    return given;
+}
+
+void warn_long_stem(std::string_view program, const std::string& stem, std::string_view readers) {
+    // the dialogue programs are run in the stem's folder, so its name alone counts
+    const std::size_t slash = stem.find_last_of('/');
+    const std::string name = slash == std::string::npos ? stem : stem.substr(slash + 1);
+    if (name.size() <= dialogue_stem_length) return;
+    const std::string text = std::string(program) + ": warning: the stem " + name + " has " +
+                             std::to_string(name.size()) + " characters; " + std::string(readers) +
+                             " read at most " + std::to_string(dialogue_stem_length) +
+                             " and will cut it: a shorter stem spares renaming the files\n";
+    (void)!::write(2, text.data(), text.size());
 }

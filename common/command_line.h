@@ -1,6 +1,8 @@
 // Command-line options of the suite's programs: one parser for every program, with --help and
 // --version answered the same way everywhere.
 #pragma once
+#include <cstddef>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -44,3 +46,14 @@ double option_real(const command_options& options, std::string_view name, double
 
 // A usage error: the one line "<program>: <message> (try '<program> --help')" on standard error, exit status 2.
 [[noreturn]] void usage_error(std::string_view program, std::string_view message);
+
+// A stem argument: given with one of `extensions` (the files it names, e.g. ".SNPloc") it is taken
+// without it, and a line on the console says so.
+std::string stem_argument(std::string_view program, const std::string& given,
+                          std::initializer_list<std::string_view> extensions);
+
+// The longest stem the dialogue programs read (snp_pairwise reads 15, the others 12 or more).
+inline constexpr std::size_t dialogue_stem_length = 12;
+// A warning on standard error when a stem this program makes is longer than the dialogue programs
+// read; `readers` names the programs that will read it.
+void warn_long_stem(std::string_view program, const std::string& stem, std::string_view readers);

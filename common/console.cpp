@@ -1,6 +1,8 @@
 // Console questions: the prompt as a one-item free-form record, the answer taken from one line.
 #include "console.h"
 
+#include <algorithm>
+
 #include "free_form.h"
 #include "stop.h"
 #include "text_files.h"
@@ -41,6 +43,25 @@ std::string ask_text(std::string_view prompt, int length) {
     const std::string_view line = answer_line();
     const std::size_t n = length > 0 ? static_cast<std::size_t>(length) : 0;
     std::string value(line.substr(0, n));
+    value.append(n - value.size(), ' ');
+    return value;
+}
+
+std::string ask_stem(std::string_view prompt, int length, std::initializer_list<std::string_view> extensions) {
+    say(prompt);
+    std::string_view line = answer_line();
+    while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+    std::string typed(line);
+    const std::size_t n = length > 0 ? static_cast<std::size_t>(length) : 0;
+    for (std::string_view extension : extensions) {
+        if (typed.size() <= extension.size() || !typed.ends_with(extension)) continue;
+        typed.resize(typed.size() - extension.size());
+        say("(the name is taken without its extension " + std::string(extension) + ": " + typed + ")");
+        break;
+    }
+    if (typed.size() > n)
+        say("(the name is cut to " + std::to_string(n) + " characters: " + typed.substr(0, n) + ")");
+    std::string value(typed.substr(0, std::min(n, typed.size())));
     value.append(n - value.size(), ' ');
     return value;
 }

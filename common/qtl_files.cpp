@@ -12,6 +12,7 @@
 
 #include "free_form.h"
 #include "header_counts.h"
+#include "individual_names.h"
 #include "record_layout.h"
 #include "stop.h"
 #include "text_input.h"
@@ -265,11 +266,20 @@ int count_remaining_trait_groups(const in_file* traits, int trait_count) {
     return groups;
 }
 
-void note_extra_trait_groups(const in_file* traits, int trait_count, int groups_read) {
+void note_extra_trait_groups(const in_file* traits, int trait_count, int groups_read, out_file* report) {
     int extra = count_remaining_trait_groups(traits, trait_count);
     if (extra == 0) return;
     char text[160];
     std::snprintf(text, sizeof text, "The trait file holds %d individuals; only the first %d are read",
                   groups_read + extra, groups_read);
     write_free(console_output(), std::string_view(text));
+    if (report != nullptr) write_free(report, std::string_view(text));
+}
+
+void note_names_disagreement(const std::string& marker_path, const std::string& trait_path, out_file* report) {
+    const std::string differ = names_disagreement(trait_path, marker_path);
+    if (differ.empty()) return;
+    const std::string text = "The trait file's individuals are not the marker file's: " + differ;
+    write_free(console_output(), std::string_view(text));
+    if (report != nullptr) write_free(report, std::string_view(text));
 }

@@ -22,8 +22,11 @@ trait_data read_trait_file(in_file* in, int name_length, int individual_count);
 // trait file after its first groups were read.
 int count_remaining_trait_groups(const in_file* traits, int trait_count);
 // When the trait file holds more groups than were read, one console line saying how many were
-// read and how many the file holds.
-void note_extra_trait_groups(const in_file* traits, int trait_count, int groups_read);
+// read and how many the file holds (also written to `report` when one is given).
+void note_extra_trait_groups(const in_file* traits, int trait_count, int groups_read, out_file* report = nullptr);
+// When the marker and trait files each have a list of sample names (STEM_individuals.tsv of
+// dosage_import) and the lists differ, a console line saying where (also written to `report`).
+void note_names_disagreement(const std::string& marker_path, const std::string& trait_path, out_file* report = nullptr);
 
 struct map_marker {
     std::string name;                         // 20 characters

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <vector>
 
+#include "interrupted_run.h"
 #include "stop.h"
 
 namespace {
@@ -108,6 +109,7 @@ std::string file_name(std::string_view stem, std::string_view suffix) {
 }
 
 in_file* open_input(int unit, const std::string& name) {
+    catch_interruptions();
     check_name(unit, name);
     const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -146,9 +148,12 @@ in_file* open_input(int unit, const std::string& name) {
 
 out_file* open_output(int unit, const std::string& name) {
     check_name(unit, name);
+    // on the list before it exists, so that no interruption can leave it behind
+    const int watched = watch_unfinished_file(name);
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
         const int err = errno;
+        forget_unfinished_file(watched);
         if (err == EACCES || err == EPERM || err == EROFS || err == ETXTBSY) stop_io(stop_permission_denied, unit, name);
         if (err == ENAMETOOLONG) stop_io(stop_bad_file_name, unit, name);
         stop_io(stop_open_failure, unit, name);
@@ -157,6 +162,7 @@ out_file* open_output(int unit, const std::string& name) {
     out->unit = unit;
     out->path = name;
     out->fd = fd;
+    out->watched = watched;
     out->pending.reserve(block_size + 4096);
     register_output(out);
     return out;
@@ -176,6 +182,7 @@ out_file* console_output() {
         c.path = "/dev/stdout";
         c.fd = 1;
         c.console = true;
+        catch_interruptions();
         return c;
     }();
     return &console;
@@ -295,6 +302,7 @@ void close_output(out_file* out) {
     const int unit = out->unit;
     const std::string path = out->path;
     const std::string final_path = out->final_path;
+    const int watched = out->watched;
     delete out;
     if (!ok || !closed) {
         if (!final_path.empty()) ::unlink(path.c_str());
@@ -304,6 +312,8 @@ void close_output(out_file* out) {
         ::unlink(path.c_str());
         stop_io(stop_write_error, unit, final_path);
     }
+    // complete under its own name: an interruption from now on leaves it
+    forget_unfinished_file(watched);
 }
 
 void close_input(in_file* in) {
@@ -349,6 +359,7 @@ void close_all_after_stop() {
         if (out->fd >= 0) ::close(out->fd);
         out->fd = -1;
         if (!out->final_path.empty()) ::unlink(out->path.c_str());
+        forget_unfinished_file(out->watched);
     }
     write_pending(console_output());
 #ifdef SUITE_STOP_THROWS

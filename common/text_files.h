@@ -13,6 +13,7 @@ struct out_file {
     int fd = -1;
     bool console = false;      // console: LF line ends, flushed after every record
     std::string pending;       // bytes not yet written
+    int watched = -1;          // place on the list of files an interruption removes
 };
 
 // An input file read whole into memory, or the console read line by line.

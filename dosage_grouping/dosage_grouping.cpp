@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     check_dialogue_arguments(argc, argv, "dosage_grouping", usage);
 
     // Dialogue and files.
-    std::string stem = ask_text("Input file stem (file.loc)", 60);
+    std::string stem = ask_stem("Input file stem (file.loc)", 60, {".loc"});
     in_file* loc = open_input(3, file_name(stem, ".loc"));
     out_file* report = open_output(4, file_name(stem, ".out"));
     out_file* p1_file = open_output(5, file_name(stem, ".p1m"));

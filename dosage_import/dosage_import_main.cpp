@@ -3,11 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "dosage_table.h"
 #include "genotype_input.h"
 #include "import_outputs.h"
 #include "import_settings.h"
 #include "marker_names.h"
+#include "parent_check.h"
 #include "text_files.h"
 #include "trait_table.h"
 #include "vcf_genotypes.h"
@@ -17,13 +19,24 @@ int main(int argc, char** argv) {
     const import_settings settings = read_import_settings(argc, argv);
 
     // Read the genotypes
+    warn_long_stem("dosage_import", settings.stem, "snp_grouping and snp_distance (snp_pairwise 15)");
     text_input input = open_text_input(settings.input, "the input");
     if (input.kind == input_kind::table && (!settings.dosage_field.empty() || settings.min_depth > 0))
         stop_import("--dosage-field, --ref-dosage and --min-depth apply to VCF and BCF input; " + input.name +
                     " is a table");
-    const imported_markers markers =
+    imported_markers markers =
         input.kind == input_kind::table ? read_dosage_table(input, settings) : read_vcf_genotypes(input, settings);
     close_text_input(input);
+    if (!markers.skipped_columns.empty()) {
+        std::string list;
+        for (const std::string& c : markers.skipped_columns) list += (list.empty() ? "" : ", ") + c;
+        write_console("dosage_import: columns taken as marker annotations, not individuals: " + list + "\n");
+    }
+
+    // Check the parents against their offspring; fix them and clear impossible scores when asked
+    const std::vector<parent_fit> fits = check_parents(markers);
+    if (settings.fix_parents) markers.counts.parents_fixed = fix_parents(markers, fits);
+    if (settings.max_impossible >= 0.0) limit_impossible_scores(markers, settings.max_impossible);
 
     // Read the traits, matched to the individuals by name
     matched_traits traits;
@@ -54,6 +67,7 @@ int main(int argc, char** argv) {
     if (trait_file != nullptr) write_trait_file(trait_file, traits);
     write_import_report(report, markers, settings, static_cast<int>(snp_markers.size()),
                         trait_file != nullptr ? &traits : nullptr);
+    write_parent_check(report, fits, markers.counts, settings);
     for (out_file* out : {snp_file, loc_file, individual_file, report, trait_file})
         if (out != nullptr) flush_output(out);
     close_all();

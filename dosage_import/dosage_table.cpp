@@ -63,9 +63,44 @@ imported_markers read_dosage_table(text_input& in, const import_settings& s) {
     }
     if (p1 < 0) stop_missing_parent(in.name, s.p1, column_names, "column");
     if (p2 < 0) stop_missing_parent(in.name, s.p2, column_names, "column");
+    // the first data row shows the annotation columns that are not recognised by name
+    std::string first_row;
+    bool have_row = false;
+    while (!have_row && read_input_line(in, first_row))
+        have_row = first_row.find_first_not_of(" \t") != std::string::npos;
+    const std::vector<std::string> first_fields = have_row ? split_fields(first_row, separator) : std::vector<std::string>{};
+
+    // Annotation columns: every column with a known annotation name, and the columns before the
+    // first individual: --annotation-columns of them, or, without it, those whose first value
+    // is not a dosage.
+    std::vector<bool> annotation(header.size(), false);
+    int leading = 0;
+    bool leading_run = true;
+    for (std::size_t k = 1; k < header.size(); ++k) {
+        if (static_cast<int>(k) == p1 || static_cast<int>(k) == p2) continue;
+        if (annotation_column(header[k])) {
+            annotation[k] = true;
+            continue;
+        }
+        if (!leading_run) continue;
+        const bool take = s.annotation_columns >= 0
+                              ? leading < s.annotation_columns
+                              : k < first_fields.size() && table_dosage(first_fields[k]) < 0;
+        if (take) {
+            annotation[k] = true;
+            m.skipped_columns.push_back(header[k].empty() ? "column " + std::to_string(k + 1) : header[k]);
+            ++leading;
+        } else {
+            leading_run = false;
+        }
+    }
+    if (s.annotation_columns > leading)
+        stop_import(in.name + " has only " + std::to_string(leading) + " columns besides the marker name and the parents"
+                    " before its end; --annotation-columns asks for " + std::to_string(s.annotation_columns));
+
     std::vector<int> offspring_columns;
     for (std::size_t k = 1; k < header.size(); ++k) {
-        if (static_cast<int>(k) == p1 || static_cast<int>(k) == p2 || annotation_column(header[k])) continue;
+        if (static_cast<int>(k) == p1 || static_cast<int>(k) == p2 || annotation[k]) continue;
         if (header[k].empty())
             stop_import(in.name + " line " + std::to_string(header_line) + ": column " + std::to_string(k + 1) +
                         " has no name");
@@ -79,9 +114,11 @@ imported_markers read_dosage_table(text_input& in, const import_settings& s) {
     if (offspring_columns.empty()) stop_import(in.name + " has no individual columns besides the parents");
 
     std::vector<signed char> offspring(offspring_columns.size());
-    while (read_input_line(in, line)) {
-        if (line.find_first_not_of(" \t") == std::string::npos) continue;
-        const std::vector<std::string> fields = split_fields(line, separator);
+    std::string line_read = first_row;
+    for (bool more = have_row; more; more = read_input_line(in, line_read)) {
+        const std::string& row = line_read;
+        if (row.find_first_not_of(" \t") == std::string::npos) continue;
+        const std::vector<std::string> fields = split_fields(row, separator);
         const std::string where = in.name + " line " + std::to_string(in.line_number);
         if (fields.size() != header.size())
             stop_import(where + " has " + std::to_string(fields.size()) + " fields, the header " +
@@ -95,7 +132,8 @@ imported_markers read_dosage_table(text_input& in, const import_settings& s) {
             if (d < 0)
                 stop_import(where + ", column " + std::to_string(column + 1) + " ('" + header[static_cast<std::size_t>(column)] +
                             "', marker " + name + "): '" + cell +
-                            "' is not a dosage (0 to 4; empty, NA or 5 for a missing one)");
+                            "' is not a dosage (0 to 4; empty, NA or 5 for a missing one); if the column annotates"
+                            " the markers, give --annotation-columns with the number before the first individual");
             return d;
         };
         const int d1 = dosage_at(p1), d2 = dosage_at(p2);

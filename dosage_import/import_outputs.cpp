@@ -130,6 +130,13 @@ void write_import_report(out_file* out, const imported_markers& m, const import_
     const std::string missing_reason =
         "skipped: more than " + fixed_text(100.0 * s.max_missing, 1) + "% of the offspring missing";
     if (s.max_missing_given) count_line(out, missing_reason.c_str(), c.too_many_missing);
+    if (!m.skipped_columns.empty()) {
+        std::string list;
+        for (const std::string& c : m.skipped_columns) list += (list.empty() ? "" : ", ") + c;
+        line(out, "  columns taken as marker annotations, not individuals: " + list);
+    }
+    if (s.max_impossible >= 0.0)
+        count_line(out, "skipped: too many scores the parents cannot give (--max-impossible)", c.too_many_impossible);
     count_line(out, "kept: markers in the .loc file", m.marker_count);
     count_line(out, "  of which with both parental dosages known (.SNPloc)", snp_markers);
     count_line(out, "  of which with a parental dosage unknown (9, .loc only)", m.marker_count - snp_markers);
@@ -172,5 +179,47 @@ void write_import_report(out_file* out, const imported_markers& m, const import_
             line(out, "  rows of the parents (not written): " + std::to_string(traits->parent_rows.size()));
             name_list(out, traits->parent_rows);
         }
+    }
+}
+
+void write_parent_check(out_file* out, const std::vector<parent_fit>& fits, const import_counts& c,
+                        const import_settings& s) {
+    long checked = 0, with_impossible = 0, impossible_scores = 0, failing = 0, better = 0;
+    std::vector<const parent_fit*> listed;
+    for (const parent_fit& f : fits) {
+        if (!f.checked) continue;
+        ++checked;
+        const bool fails = f.scored > 0 && (f.p < 0.0 || f.p < segregation_alarm);
+        const bool far_better = f.lod_better >= better_pair_lod;
+        with_impossible += f.impossible > 0;
+        impossible_scores += f.impossible;
+        failing += fails;
+        better += far_better;
+        if (f.impossible > 0 || fails || far_better) listed.push_back(&f);
+    }
+    line(out, "");
+    line(out, "Parental dosages against the offspring (" + std::to_string(checked) +
+                  " markers with both parental dosages known, as read)");
+    line(out, "  markers with offspring scores the parents cannot give: " + std::to_string(with_impossible) + " (" +
+                  std::to_string(impossible_scores) + " scores)");
+    line(out, "  markers failing the segregation test (no double-reduction rate fits, or p < 0.001): " +
+                  std::to_string(failing));
+    line(out, "  markers whose offspring fit another pair of parental dosages far better (log10 likelihood ratio " +
+                  fixed_text(better_pair_lod, 0) + " or more): " + std::to_string(better));
+    if (s.fix_parents) line(out, "  --fix-parents: parental dosages replaced by the best pair: " + std::to_string(c.parents_fixed) + " markers");
+    if (s.max_impossible >= 0.0) {
+        line(out, "  --max-impossible " + fixed_text(s.max_impossible, 3) + ": scores set missing: " +
+                      std::to_string(c.impossible_set_missing) + "; markers dropped: " +
+                      std::to_string(c.too_many_impossible));
+    }
+    if (listed.empty()) return;
+    line(out, "  marker  parents  impossible/scored  segregation  p  best pair  log10 ratio");
+    for (const parent_fit* f : listed) {
+        const bool far_better = f->lod_better >= better_pair_lod;
+        line(out, "  " + f->name + "  " + std::to_string(f->p1) + "x" + std::to_string(f->p2) + "  " +
+                      std::to_string(f->impossible) + "/" + std::to_string(f->scored) + "  " + f->status + "  " +
+                      (f->p < 0.0 ? std::string("-") : fixed_text(f->p, 4)) + "  " +
+                      (far_better ? std::to_string(f->best_p1) + "x" + std::to_string(f->best_p2) : std::string("-")) +
+                      "  " + fixed_text(f->lod_better, 1));
     }
 }

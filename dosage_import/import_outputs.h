@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "import_settings.h"
+#include "parent_check.h"
 #include "imported_markers.h"
 #include "text_files.h"
 #include "trait_table.h"
@@ -32,3 +33,12 @@ long parent_missing_count(const std::vector<int>& parent_dosages);
 // traits may be null.
 void write_import_report(out_file* out, const imported_markers& m, const import_settings& s, int snp_markers,
                          const matched_traits* traits);
+
+// A segregation test below this probability is listed in the report.
+inline constexpr double segregation_alarm = 0.001;
+
+// The report's section on the parents against their offspring: counts, what --fix-parents and
+// --max-impossible did, and one line per marker with impossible scores, a failed segregation
+// test or a far better pair.
+void write_parent_check(out_file* out, const std::vector<parent_fit>& fits, const import_counts& c,
+                        const import_settings& s);

@@ -20,7 +20,9 @@ const char* const usage =
     "Writes STEM.SNPloc (markers with both parental dosages known), STEM.loc (every kept\n"
     "marker, 9 for an unknown parental dosage), STEM_individuals.tsv (the sample of each\n"
     "column), STEM_import.txt (what was read, kept and skipped, missing rates) and, with\n"
-    "--traits, STEM.qua. Outputs appear only when the run succeeds.\n"
+    "--traits, STEM.qua. Outputs appear only when the run succeeds. The report lists the\n"
+    "markers whose offspring hold scores the parents cannot give, fail the segregation test,\n"
+    "or fit another pair of parental dosages far better.\n"
     "\n"
     "options:\n"
     "  --p1 NAME, --p2 NAME    the parents' sample or column names (default P1 and P2)\n"
@@ -31,11 +33,19 @@ const char* const usage =
     "  --max-missing F         skip a marker with more than this fraction of offspring missing\n"
     "  --traits FILE           trait table (CSV or TSV, header row, sample name first) written\n"
     "                          as STEM.qua in the order of the marker files' individuals\n"
+    "  --fix-parents           give a marker whose offspring fit another pair of parental\n"
+    "                          dosages far better (log10 likelihood ratio 3 or more) that pair\n"
+    "  --max-impossible F      set offspring scores the parents cannot give to missing; drop a\n"
+    "                          marker where more than this fraction of its scores are such\n"
+    "  --annotation-columns N  a table has N annotation columns (besides the parents) before\n"
+    "                          its first individual (default: recognised by name, or by a\n"
+    "                          first value that is not a dosage; the report names them)\n"
     "  --help, --version\n";
 
 const known_option known_options[] = {
     {"p1", true}, {"p2", true}, {"dosage-field", true}, {"ref-dosage", false},
-    {"min-depth", true}, {"max-missing", true}, {"traits", true},
+    {"min-depth", true}, {"max-missing", true}, {"traits", true}, {"fix-parents", false},
+    {"max-impossible", true}, {"annotation-columns", true},
 };
 
 }  // namespace
@@ -44,7 +54,7 @@ import_settings read_import_settings(int argc, char** argv) {
     const command_options options = parse_command_line(argc, argv, "dosage_import", known_options, usage, 2, 2);
     import_settings s;
     s.input = options.positional[0];
-    s.stem = options.positional[1];
+    s.stem = stem_argument("dosage_import", options.positional[1], {".SNPloc", ".loc"});
     s.p1 = option_text(options, "p1", "P1");
     s.p2 = option_text(options, "p2", "P2");
     if (s.p1.empty() || s.p2.empty()) usage_error("dosage_import", "a parent name cannot be empty");
@@ -56,6 +66,10 @@ import_settings read_import_settings(int argc, char** argv) {
     s.max_missing_given = has_option(options, "max-missing");
     s.max_missing = option_real(options, "max-missing", 1.0, 0.0, 1.0);
     s.traits = option_text(options, "traits", "");
+    s.fix_parents = has_option(options, "fix-parents");
+    if (has_option(options, "max-impossible")) s.max_impossible = option_real(options, "max-impossible", 0.0, 0.0, 1.0);
+    if (has_option(options, "annotation-columns"))
+        s.annotation_columns = static_cast<int>(option_integer(options, "annotation-columns", 0, 0, 1000000));
     if (s.stem.empty()) usage_error("dosage_import", "the output stem cannot be empty");
     return s;
 }

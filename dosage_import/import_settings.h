@@ -13,6 +13,9 @@ struct import_settings {
     double max_missing = 1.0;    // a marker with a larger fraction of offspring missing is skipped
     bool max_missing_given = false;
     std::string traits;          // trait table; empty: none
+    bool fix_parents = false;    // replace parents that the offspring contradict by the best pair
+    double max_impossible = -1.0;  // share of impossible scores set missing (above: marker dropped); <0: off
+    int annotation_columns = -1; // table columns between the parents and the first individual; <0: recognised
 };
 
 // Reads the options and the two arguments (--help and --version answer and exit; a usage

@@ -15,6 +15,9 @@ struct import_counts {
     long below_depth = 0;           // calls set missing: depth below --min-depth
     long no_depth = 0;              // calls set missing: no depth given while --min-depth is asked
     long not_whole = 0;             // calls set missing: dosage field farther than 0.1 from a whole number
+    long too_many_impossible = 0;   // dropped: more scores the parents cannot give than --max-impossible allows
+    long impossible_set_missing = 0;  // calls set missing: a score the parents cannot give
+    int parents_fixed = 0;          // markers whose parents --fix-parents replaced
 };
 
 // Dosages are 0 to 4, or 9 (missing). dosages[marker * offspring_count + individual].
@@ -26,6 +29,7 @@ struct imported_markers {
     std::vector<long> lines;                  // line (BCF: record) of each marker in the input
     std::vector<int> p1, p2;                  // parental dosages [marker]
     std::vector<signed char> dosages;         // offspring dosages [marker * offspring.size() + individual]
+    std::vector<std::string> skipped_columns; // table columns before the first individual taken as annotations
     import_counts counts;
 };
 

@@ -26,7 +26,7 @@ const char* const usage =
 int main(int argc, char** argv) {
     check_dialogue_arguments(argc, argv, "dosage_segregation", usage);
 
-    std::string stem = ask_text("Input file stem (file.loc)", 60);
+    std::string stem = ask_stem("Input file stem (file.loc)", 60, {".loc"});
     in_file* loc = open_input(3, file_name(stem, ".loc"));
     out_file* out = open_output(4, file_name(stem, ".out"));
 

@@ -30,7 +30,7 @@ const char* const usage =
 int main(int argc, char** argv) {
     check_dialogue_arguments(argc, argv, "qtl_allele_pair", usage);
 
-    const std::string stem = ask_text("Input file name (.qmm),max 12 characters", 12);
+    const std::string stem = ask_stem("Input file name (.qmm),max 12 characters", 12, {".qmm"});
     in_file* input = open_input(3, file_name(stem, ".qmm"));
     out_file* report = open_output(7, file_name(stem, "qmm_add.out"));
 

@@ -15,6 +15,7 @@
 #include "genome_qtl_output.h"
 #include "genome_qtl_search.h"
 #include "genome_scan.h"
+#include "input_checks.h"
 #include "permutation_blocks.h"
 #include "permutation_threshold.h"
 #include "plain_text.h"
@@ -32,7 +33,9 @@ constexpr std::string_view usage =
     "Interval mapping of every trait on every linkage group of one family (the mapped-genotype\n"
     "files of qtl_prepare, the same individuals in the same order), with genome-wide thresholds\n"
     "from permutations of the trait values and 1.5-LOD support intervals; then, for every trait, a\n"
-    "model of all its QTL at once (forward selection, refinement and backward elimination).\n"
+    "model of all its QTL at once (forward selection, refinement and backward elimination). The\n"
+    "trait file must hold the maps' individuals: the same number, and the same names where\n"
+    "STEM_individuals.tsv of dosage_import lists them for both; otherwise the run stops.\n"
     "\n"
     "options:\n"
     "  --permutations N   permutations per trait (default 1000; 0 = none)\n"
@@ -268,6 +271,7 @@ int main(int argc, char** argv) {
     out_file* console = console_output();
 
     // Read
+    check_argument_order(trait_in, maploc_in);
     std::vector<mapped_genotypes> markers;
     for (in_file* in : maploc_in) {
         markers.push_back(read_mapped_genotype_file(in));
@@ -275,8 +279,8 @@ int main(int argc, char** argv) {
     }
     check_same_family(markers, maploc_paths);
     const int ni = markers[0].individual_count;
+    check_trait_individuals(trait_in, trait_name_length, maploc_paths[0], ni);
     const trait_data traits = read_trait_file(trait_in, trait_name_length, ni);
-    note_extra_trait_groups(trait_in, traits.trait_count, ni);
     const std::vector<int> chosen = chosen_traits(traits, trait_names, trait_path);
     std::vector<std::vector<double>> trait_values;
     for (int t : chosen) {

@@ -30,14 +30,18 @@ const char* const usage =
 int main(int argc, char** argv) {
     check_dialogue_arguments(argc, argv, "qtl_interval", usage);
 
-    const std::string stem_a = ask_text("Input file name (.maploc),max 12 characters", 12);
-    const std::string stem_b = ask_text("Input trait file name (.qua),max 12 characters", 12);
+    const std::string stem_a = ask_stem("Input file name (.maploc),max 12 characters", 12, {".maploc"});
+    const std::string stem_b = ask_stem("Input trait file name (.qua),max 12 characters", 12, {".qua"});
 
     in_file* marker_in = open_input(3, file_name(stem_a, ".maploc"));
     in_file* trait_in = open_input(5, file_name(stem_b, ".qua"));
     out_file* results = open_output(7, file_name(stem_a, "_") + file_name(stem_b, "Lodprof.out"));
     out_file* probability_out = open_output(8, file_name(stem_a, ".rc5"));
     out_file* model_out = open_output(9, file_name(stem_a, "_") + file_name(stem_b, ".qmm"));
+    // the model programs read the stem of this file, up to 12 characters
+    const std::string model_stem = file_name(stem_a, "_") + file_name(stem_b, "");
+    if (model_stem.size() > 12)
+        say("Note: qtl_models reads at most 12 characters of the stem " + model_stem);
     out_file* console = console_output();
 
     const qtl_genotype_tables tables = make_qtl_genotype_tables();
@@ -49,6 +53,7 @@ int main(int argc, char** argv) {
 
     const trait_data traits = read_trait_file(trait_in, 20, ni);
     note_extra_trait_groups(trait_in, traits.trait_count, ni);
+    note_names_disagreement(marker_in->path, trait_in->path);
     write_trait_echo(results, traits);
 
     const hmm_map map = prepare_hmm_map(markers.position, recombination_fractions(markers.position));

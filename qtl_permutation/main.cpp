@@ -34,8 +34,8 @@ const char* const usage =
 int main(int argc, char** argv) {
     check_dialogue_arguments(argc, argv, "qtl_permutation", usage);
 
-    const std::string stem_a = ask_text("Input file name (.maploc),max 12 characters", 12);
-    const std::string stem_b = ask_text("Input trait file name (.qua),max 12 characters", 12);
+    const std::string stem_a = ask_stem("Input file name (.maploc),max 12 characters", 12, {".maploc"});
+    const std::string stem_b = ask_stem("Input trait file name (.qua),max 12 characters", 12, {".qua"});
     in_file* marker_in = open_input(3, file_name(stem_a, ".maploc"));
     in_file* trait_in = open_input(5, file_name(stem_b, ".qua"));
 
@@ -43,6 +43,8 @@ int main(int argc, char** argv) {
     check_map_order(markers, marker_in->unit, marker_in->path);
     const int ni = markers.individual_count;
     const trait_data traits = read_trait_file(trait_in, 20, ni);
+    note_extra_trait_groups(trait_in, traits.trait_count, ni);
+    note_names_disagreement(marker_in->path, trait_in->path);
     const int nt = traits.trait_count;
 
     const int k = ask_integer_in_range("Which trait for permutation test?", 3, "Trait number", 1, nt);

@@ -41,8 +41,8 @@ const char* const usage =
 int main(int argc, char** argv) {
     check_dialogue_arguments(argc, argv, "qtl_prepare", usage);
 
-    const std::string stem_a = ask_text("Input file name (.loc),max 12 characters", 12);
-    const std::string stem_b = ask_text("Input trait file name (.qua),max 12 characters", 12);
+    const std::string stem_a = ask_stem("Input file name (.loc),max 12 characters", 12, {".SNPloc", ".loc", ".map"});
+    const std::string stem_b = ask_stem("Input trait file name (.qua),max 12 characters", 12, {".qua"});
 
     in_file* scores_in = open_input(3, file_name(stem_a, ".SNPloc"));
     in_file* map_in = open_input(4, file_name(stem_a, ".map"));
@@ -55,7 +55,8 @@ int main(int argc, char** argv) {
     const int ni = scored.individual_count;
 
     const trait_data traits = read_trait_file(trait_in, 30, ni);
-    note_extra_trait_groups(trait_in, traits.trait_count, ni);
+    note_extra_trait_groups(trait_in, traits.trait_count, ni, report);
+    note_names_disagreement(scores_in->path, trait_in->path, report);
     const int nt = traits.trait_count;
     const record_layout name_row = trait_layout(nt, "A30, 2X");
     const record_layout value_row = trait_layout(nt, "F8.3");

@@ -47,7 +47,7 @@ const char* const usage =
 int main(int argc, char** argv) {
     check_dialogue_arguments(argc, argv, "snp_grouping", usage);
 
-    const std::string stem = ask_text("Input file name (file.SNPloc, max 12 characters)", 12);
+    const std::string stem = ask_stem("Input file name (file.SNPloc, max 12 characters)", 12, {".SNPloc"});
     in_file* input = open_input(3, file_name(stem, ".SNPloc"));
     out_file* report = open_output(4, file_name(stem, ".SNPchi"));
 

@@ -15,6 +15,12 @@ namespace {
                       full_path(marker_file) + ": " + what);
 }
 
+// A report cut short: what a stopped snp_grouping run leaves.
+[[noreturn]] void incomplete(const in_file* report, const std::string& what) {
+    stop_with_message("snp_map: the grouping report " + full_path(report->path) + " is incomplete, probably an " +
+                      "interrupted run (" + what + "); run snp_grouping again, or map without it (--one-group)");
+}
+
 }  // namespace
 
 std::vector<int> read_final_grouping(in_file* report, const marker_scores& data, const std::string& marker_file) {
@@ -22,14 +28,14 @@ std::vector<int> read_final_grouping(in_file* report, const marker_scores& data,
     std::string_view line;
     bool found = false;
     while (!found && read_line(report, line)) found = trim_blanks(line) == "Final grouping";
-    if (!found) mismatch(report, marker_file, "it has no final grouping");
+    if (!found) incomplete(report, "it ends before its final grouping");
     std::vector<int> group(static_cast<std::size_t>(data.marker_count), 0);
     for (int m = 0; m < data.marker_count; ++m) {
         int number = 0, label = 0;
         std::string name;
         if (!read_record(report, marker_record, {&number, field_target(&name, 30), &label}, true))
-            mismatch(report, marker_file,
-                     "it groups " + std::to_string(m) + " markers, the marker file has " + std::to_string(data.marker_count));
+            incomplete(report, "its final grouping ends after " + std::to_string(m) + " of the marker file's " +
+                                   std::to_string(data.marker_count) + " markers");
         if (number != m + 1 || trim_blanks(name) != trim_blanks(data.marker_name[m]))
             mismatch(report, marker_file,
                      "marker " + std::to_string(m + 1) + " is " + std::string(trim_blanks(data.marker_name[m])) +

@@ -13,6 +13,7 @@
 #include "command_line.h"
 #include "group_runs.h"
 #include "grouping_file.h"
+#include "individual_names.h"
 #include "map_group.h"
 #include "map_output.h"
 #include "marker_files.h"
@@ -67,7 +68,7 @@ void say_line(const std::string& text) { write_console(text + "\n"); }
 int main(int argc, char** argv) {
     // Options
     const command_options options = parse_command_line(argc, argv, "snp_map", options_known, usage_text(), 1, 1);
-    const std::string stem = options.positional[0];
+    const std::string stem = stem_argument("snp_map", options.positional[0], {".SNPloc", ".SNPchi"});
     const bool one_group = has_option(options, "one-group");
     map_settings settings{};
     settings.min_group_markers =
@@ -85,6 +86,7 @@ int main(int argc, char** argv) {
     const std::string fault = find_snp_score_fault(data);
     if (!fault.empty()) stop_with_message(fault + ", file " + full_path(input->path));
     close_input(input);
+    const std::vector<std::string> individual_names = individual_names_for(marker_file);
     std::vector<int> group(static_cast<std::size_t>(data.marker_count), 1);
     const bool grouped = !one_group && file_exists(grouping_file);
     if (grouped) {
@@ -169,7 +171,7 @@ int main(int argc, char** argv) {
             write_group_markers(scores, data, g);
             close_output(scores);
         }
-        write_report_group(report, data, g, g.mapped ? group_stem + ".map" : "none");
+        write_report_group(report, data, g, g.mapped ? group_stem + ".map" : "none", individual_names);
     }
     write_report_left_out(report, data, maps);
 

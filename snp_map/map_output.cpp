@@ -86,7 +86,8 @@ void write_report_head(out_file* out, const std::string& marker_file, const std:
     line(out, "takes as wrong, a measure of how well it fits its neighbours.");
 }
 
-void write_report_group(out_file* out, const marker_scores& data, const group_map& g, const std::string& map_file) {
+void write_report_group(out_file* out, const marker_scores& data, const group_map& g, const std::string& map_file,
+                        const std::vector<std::string>& individual_names) {
     char b[256];
     line(out, "");
     line(out, "Linkage group " + std::to_string(g.group));
@@ -116,7 +117,11 @@ void write_report_group(out_file* out, const marker_scores& data, const group_ma
     if (!g.left_out_individuals.empty()) {
         // numbered as the individuals' columns of the marker file, 1 first
         std::string which;
-        for (int i : g.left_out_individuals) which += " " + std::to_string(i + 1);
+        const bool named = static_cast<int>(individual_names.size()) == data.individual_count;
+        for (int i : g.left_out_individuals) {
+            which += " " + std::to_string(i + 1);
+            if (named) which += " (" + individual_names[static_cast<std::size_t>(i)] + ")";
+        }
         line(out, "  individuals whose scores the map leaves out (wrong or recombined far more often than the family's):" + which);
     }
     line(out, "");

@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     check_dialogue_arguments(argc, argv, "snp_pairwise", usage);
 
     // Dialogue
-    const std::string stem = ask_text("Input file name (.SNPloc),max 15 characters", 15);
+    const std::string stem = ask_stem("Input file name (.SNPloc),max 15 characters", 15, {".SNPloc"});
     const bool full_output = ask_yes_no("Write full output (y/n)?");
 
     // Open

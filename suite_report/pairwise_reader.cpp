@@ -14,6 +14,21 @@ bool read_pairwise_file(const std::string& path, const std::vector<linkage_map>&
         why = "it cannot be read";
         return false;
     }
+    // every record ends its line: a file that does not end so was cut while being written
+    const std::string incomplete = "incomplete, probably an interrupted run (its last record is cut short); "
+                                   "run snp_pairwise again";
+    {
+        const std::streampos here = in.tellg();
+        in.seekg(-1, std::ios::end);
+        char last = '\n';
+        const bool ends_line = in.get(last) && last == '\n';
+        in.clear();
+        in.seekg(here);
+        if (!ends_line) {
+            why = incomplete;
+            return false;
+        }
+    }
     // header: markers analysed and pair count
     {
         const std::string_view header = trim_blanks_tabs_cr(line);

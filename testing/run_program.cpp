@@ -26,7 +26,13 @@ run_result run_program(const std::string& bin_dir, const std::string& program, c
 run_result run_program_with_arguments(const std::string& bin_dir, const std::string& program, const std::string& workdir,
                                       const std::vector<std::string>& arguments, const std::string& console_input,
                                       const std::vector<std::string>& env, int timeout_seconds) {
-    run_result result;
+    const int pid = start_program(bin_dir, program, workdir, arguments, console_input, env);
+    return wait_for_program(pid, workdir, timeout_seconds);
+}
+
+int start_program(const std::string& bin_dir, const std::string& program, const std::string& workdir,
+                  const std::vector<std::string>& arguments, const std::string& console_input,
+                  const std::vector<std::string>& env) {
     std::string in_path = workdir + "/.console_in";
     std::string out_path = workdir + "/.console_out";
     std::string err_path = workdir + "/.console_err";
@@ -49,9 +55,21 @@ run_result run_program_with_arguments(const std::string& bin_dir, const std::str
         dup2(fout, 1);
         dup2(ferr, 2);
         for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+        // as from a terminal, whatever the test runner was started with (a background job of a
+        // script ignores SIGINT, and its children would too)
+        signal(SIGINT, SIG_DFL);
+        signal(SIGTERM, SIG_DFL);
         execv(exe.c_str(), argv.data());
         _exit(127);
     }
+    return pid;
+}
+
+run_result wait_for_program(int pid, const std::string& workdir, int timeout_seconds) {
+    run_result result;
+    std::string in_path = workdir + "/.console_in";
+    std::string out_path = workdir + "/.console_out";
+    std::string err_path = workdir + "/.console_err";
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
     int status = 0;
     for (;;) {

@@ -22,6 +22,13 @@ run_result run_program_with_arguments(const std::string& bin_dir, const std::str
                                       const std::vector<std::string>& arguments, const std::string& console_input = "",
                                       const std::vector<std::string>& env = {}, int timeout_seconds = 120);
 
+// The two halves of the above, for a test that acts on the running program (a signal): start
+// returns its process id at once; wait collects the result (killing it after timeout_seconds).
+int start_program(const std::string& bin_dir, const std::string& program, const std::string& workdir,
+                  const std::vector<std::string>& arguments, const std::string& console_input = "",
+                  const std::vector<std::string>& env = {});
+run_result wait_for_program(int pid, const std::string& workdir, int timeout_seconds = 120);
+
 // A new empty folder under the system's temporary folder, removed with everything in it when the
 // test process ends (unless SUITE_KEEP_TEST_FILES is set).
 std::string make_temp_dir(const std::string& tag);

@@ -35,8 +35,9 @@ TEST(qtl_prepare, report_mapped_genotypes_and_console) {
     const std::string ab = pad("ab", 30), m2 = pad("m2", 30), m3 = pad("m3", 30), zz = pad("zz", 30),
                       lg = pad("longmarkername_beyon", 30);
     const std::string blank7 = "       ";
+    // the check report says first that the trait file holds more individuals than are read
     EXPECT_EQ(crlf_to_lf(read_file(dir + "/ex_trmapjoin.out")),
-              pad("T1", 30) + "  " + pad("Trait two", 30) + "\n"
+              " The trait file holds 4 individuals; only the first 3 are read\n" + pad("T1", 30) + "  " + pad("Trait two", 30) + "\n"
               "  10.500 -99.000\n"
               "  11.250   3.125\n"
               "   9.000   4.000\n" +

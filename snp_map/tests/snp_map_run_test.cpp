@@ -202,11 +202,15 @@ TEST(SnpMapRun, IndividualsOfAnotherCrossLeaveTheMap) {
         text += line + "\r\n";
     }
     write_file(dir + "/fam.SNPloc", text);
+    // the sample names of dosage_import beside the marker file name them too
+    std::string names = "column\tsample\r\n";
+    for (int i = 1; i <= 200; ++i) names += std::to_string(i) + "\tplant_" + std::to_string(i) + "\r\n";
+    write_file(dir + "/fam_individuals.tsv", names);
     std::string err;
     ASSERT_EQ(run_snp_map(dir, "--one-group fam", err), 0) << err;
     const std::string report = read_file(dir + "/fam.mapout");
-    EXPECT_NE(report.find("individuals whose scores the map leaves out (wrong or recombined far more often than the family's): 11 51 "
-                          "151\r\n"),
+    EXPECT_NE(report.find("individuals whose scores the map leaves out (wrong or recombined far more often than the family's): "
+                          "11 (plant_11) 51 (plant_51) 151 (plant_151)\r\n"),
               std::string::npos)
         << report.substr(0, 1500);
     const std::vector<map_record> map = read_map(dir + "/fam_LG1.map");
