@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_clock.h"
 #include "genome_qtl_model.h"
 #include "genome_qtl_search.h"
 #include "qtl_files.h"
@@ -25,30 +26,6 @@
 #include "text_files.h"
 
 namespace {
-
-double wall_seconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-double cpu_seconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec + 1e-9 * t.tv_nsec;
-}
-double load_average() {
-    double load[1] = {0.0};
-    return getloadavg(load, 1) == 1 ? load[0] : -1.0;
-}
-
-struct stopwatch {
-    double wall = wall_seconds(), cpu = cpu_seconds();
-    void report(const char* step) {
-        const double w = wall_seconds(), c = cpu_seconds();
-        std::printf("%-34s %8.2f s wall  %8.2f s processor\n", step, w - wall, c - cpu);
-        std::fflush(stdout);
-        wall = w;
-        cpu = c;
-    }
-};
 
 // A fixed shuffle of the values (Fisher-Yates on a 64-bit linear congruential stream).
 void shuffle(std::vector<double>& values, unsigned long long seed) {

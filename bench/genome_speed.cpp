@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_clock.h"
 #include "genome_permutations.h"
 #include "genome_scan.h"
 #include "permutation_threshold.h"
@@ -24,31 +25,6 @@
 #include "text_files.h"
 
 namespace {
-
-double wall_seconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-// Processor time of the whole process (all threads).
-double cpu_seconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec + 1e-9 * t.tv_nsec;
-}
-double load_average() {
-    double load[1] = {0.0};
-    return getloadavg(load, 1) == 1 ? load[0] : -1.0;
-}
-
-struct stopwatch {
-    double wall = wall_seconds(), cpu = cpu_seconds();
-    void report(const char* step) {
-        const double w = wall_seconds(), c = cpu_seconds();
-        std::printf("%-34s %8.2f s wall  %8.2f s processor\n", step, w - wall, c - cpu);
-        std::fflush(stdout);
-        wall = w;
-        cpu = c;
-    }
-};
 
 }  // namespace
 

@@ -137,21 +137,7 @@ drawn_figure draw_genome_lod(const genome_figure& figure) {
             const double a = axis_point(x_axis, m.from), b = axis_point(x_axis, m.to);
             svg_rect(doc, a, top, std::max(b - a, 0.8), plot_height, {.fill = mark_colour, .fill_opacity = 0.16});
         }
-        std::vector<double> xs, ys;
-        auto flush = [&] {
-            if (xs.size() >= 2) svg_polyline(doc, xs, ys, {.stroke = curve_colour, .stroke_width = 1.2});
-            xs.clear();
-            ys.clear();
-        };
-        for (std::size_t i = 0; i < p.positions.size() && i < p.lods.size(); ++i) {
-            if (!std::isfinite(p.lods[i])) {
-                flush();
-                continue;
-            }
-            xs.push_back(axis_point(x_axis, p.positions[i]));
-            ys.push_back(axis_point(y_axis, p.lods[i]));
-        }
-        flush();
+        draw_curve(doc, x_axis, y_axis, p.positions, p.lods, {.stroke = curve_colour, .stroke_width = 1.2});
         // the axis under the group, its ticks, marker positions just above it, the label below
         svg_line(doc, x_axis.at, axis_y, x_axis.to, axis_y, {.stroke = "#000000", .stroke_width = 0.8});
         std::string tick_path;

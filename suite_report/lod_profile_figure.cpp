@@ -128,21 +128,7 @@ drawn_figure draw_lod_profile(const profile_figure& figure) {
         }
         if (!rug.empty()) svg_path(doc, rug, {.stroke = "#000000", .stroke_width = 0.6});
         // the curve, broken where the file holds no number
-        std::vector<double> xs, ys;
-        auto flush = [&] {
-            if (xs.size() >= 2) svg_polyline(doc, xs, ys, {.stroke = palette_blue, .stroke_width = 1.5});
-            xs.clear();
-            ys.clear();
-        };
-        for (std::size_t i = 0; i < p.positions.size() && i < p.lods.size(); ++i) {
-            if (!std::isfinite(p.lods[i])) {
-                flush();
-                continue;
-            }
-            xs.push_back(axis_point(x_axis, p.positions[i]));
-            ys.push_back(axis_point(y_axis, p.lods[i]));
-        }
-        flush();
+        draw_curve(doc, x_axis, y_axis, p.positions, p.lods, {.stroke = palette_blue, .stroke_width = 1.5});
         // the best position, named above the peak
         if (s.found) {
             const std::string label = fixed_text(s.peak_position, 1) + " cM, LOD " + fixed_text(s.peak_lod, 2);

@@ -2,6 +2,7 @@
 #include "plot_axes.h"
 
 #include <algorithm>
+#include <cmath>
 
 double axis_point(const axis_map& axis, double value) {
     const double span = axis.hi - axis.lo;
@@ -45,4 +46,23 @@ void draw_y_axis(svg_document& doc, const axis_map& axis, double x, const tick_s
     }
     if (!title.empty())
         svg_text(doc, title_x, (axis.at + axis.to) / 2, title, {.size = title_font_size, .anchor = "middle", .rotate = -90});
+}
+
+void draw_curve(svg_document& doc, const axis_map& x_axis, const axis_map& y_axis, const std::vector<double>& xs,
+                const std::vector<double>& ys, const svg_style& style) {
+    std::vector<double> px, py;
+    auto flush = [&] {
+        if (px.size() >= 2) svg_polyline(doc, px, py, style);
+        px.clear();
+        py.clear();
+    };
+    for (std::size_t i = 0; i < xs.size() && i < ys.size(); ++i) {
+        if (!std::isfinite(ys[i])) {
+            flush();
+            continue;
+        }
+        px.push_back(axis_point(x_axis, xs[i]));
+        py.push_back(axis_point(y_axis, ys[i]));
+    }
+    flush();
 }

@@ -1,6 +1,7 @@
 // Axes of the figures: a linear map from data to points, and axis lines with ticks, labels and title.
 #pragma once
 #include <string_view>
+#include <vector>
 
 #include "plot_scales.h"
 #include "svg_writer.h"
@@ -21,3 +22,8 @@ void draw_x_axis(svg_document& doc, const axis_map& axis, double y, const tick_s
 // A vertical axis line at x, ticks pointing left with labels, the title turned along the axis at title_x.
 void draw_y_axis(svg_document& doc, const axis_map& axis, double x, const tick_scale& ticks, std::string_view title,
                  double title_x);
+
+// The curve through (xs[i], ys[i]) on the two axes, broken where ys holds no finite number (a
+// position the file gives no value for); pairs beyond the shorter vector are left out.
+void draw_curve(svg_document& doc, const axis_map& x_axis, const axis_map& y_axis, const std::vector<double>& xs,
+                const std::vector<double>& ys, const svg_style& style);
