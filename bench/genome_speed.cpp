@@ -24,10 +24,6 @@
 #include "qtl_scan.h"
 #include "text_files.h"
 
-namespace {
-
-}  // namespace
-
 int main(int argc, char** argv) {
     if (argc < 5) {
         std::fprintf(stderr, "usage: genome_speed PERMUTATIONS TRAIT TRAITS.qua MAPLOC...\n");
