@@ -46,10 +46,12 @@ trait_count=$(head -n 1 examples/example.qua | tr -d '\r ')
 failed=0
 declare -A status
 
-# run_step <label> <program> <console answers>: runs the program in $out with the answers on
-# standard input, its console text going to $out/<label>.console.txt.
+# run_step <label> <program> <console answers> [arguments...]: runs the program in $out with the
+# answers on standard input ('' for a program driven by options), its console text going to
+# $out/<label>.console.txt.
 run_step() {
     local label=$1 program=$2 answers=$3
+    shift 3
     if [[ ! -x $bin/$program ]]; then
         printf '  %-22s not built yet: skipped\n' "$label"
         status[$label]=skipped
@@ -57,32 +59,7 @@ run_step() {
     fi
     local start end rc
     start=$(date +%s.%N)
-    (cd "$out" && printf '%s' "$answers" | timeout 600 "$bin/$program" >"$label.console.txt" 2>&1)
-    rc=$?
-    end=$(date +%s.%N)
-    if [[ $rc -eq 0 ]]; then
-        printf '  %-22s done in %5.1f s\n' "$label" "$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')"
-        status[$label]=ok
-        return 0
-    fi
-    printf '  %-22s FAILED (exit %d): see %s/%s.console.txt\n' "$label" "$rc" "$out" "$label"
-    status[$label]=failed
-    failed=1
-    return 1
-}
-
-# run_step_args <label> <program> <arguments...>: the same for a program driven by options
-run_step_args() {
-    local label=$1 program=$2
-    shift 2
-    if [[ ! -x $bin/$program ]]; then
-        printf '  %-22s not built yet: skipped\n' "$label"
-        status[$label]=skipped
-        return 1
-    fi
-    local start end rc
-    start=$(date +%s.%N)
-    (cd "$out" && timeout 600 "$bin/$program" "$@" </dev/null >"$label.console.txt" 2>&1)
+    (cd "$out" && printf '%s' "$answers" | timeout 600 "$bin/$program" "$@" >"$label.console.txt" 2>&1)
     rc=$?
     end=$(date +%s.%N)
     if [[ $rc -eq 0 ]]; then
@@ -102,27 +79,7 @@ run_step snp_pairwise snp_pairwise $'example\nn\ny\n'
 # stem; number of groups: the two simulated chromosomes
 run_step snp_grouping snp_grouping $'example\n2\n'
 # phased maps of snp_grouping's groups (options, not a dialogue)
-run_map_step() {
-    if [[ ! -x $bin/snp_map ]]; then
-        printf '  %-22s not built yet: skipped\n' snp_map
-        status[snp_map]=skipped
-        return 1
-    fi
-    local start end rc
-    start=$(date +%s.%N)
-    (cd "$out" && timeout 600 "$bin/snp_map" example >snp_map.console.txt 2>&1)
-    rc=$?
-    end=$(date +%s.%N)
-    if [[ $rc -eq 0 ]]; then
-        printf '  %-22s done in %5.1f s\n' snp_map "$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')"
-        status[snp_map]=ok
-    else
-        printf '  %-22s FAILED (exit %d): see %s/snp_map.console.txt\n' snp_map "$rc" "$out"
-        status[snp_map]=failed
-        failed=1
-    fi
-}
-run_map_step
+run_step snp_map snp_map '' example
 
 # The QTL half runs on snp_map's map of chromosome 1: the group that holds most of its markers
 # (the simulator names them c1_...), copied to chr1.map and chr1.SNPloc.
@@ -196,7 +153,7 @@ for map in "$out"/example_LG*.map; do
     run_step "qtl_prepare_$group" qtl_prepare "$group"$'\n'traits$'\n' && genome_maps+=("$group.maploc")
 done
 if ((${#genome_maps[@]})); then
-    run_step_args qtl_genome qtl_genome --permutations "$permutations" --seed 7 --out genome traits.qua "${genome_maps[@]}"
+    run_step qtl_genome qtl_genome '' --permutations "$permutations" --seed 7 --out genome traits.qua "${genome_maps[@]}"
 fi
 
 # ---- summary ----
