@@ -192,6 +192,25 @@ void permutation_thresholds(genome_run& run, const std::vector<const genotype_gr
     }
 }
 
+// Block block.block of block.blocks of the permutations of every trait: their genome-wide maxima,
+// written to the block's file for the merge.
+void run_permutation_block(out_file* block_out, const std::vector<const genotype_grid*>& grids,
+                           const qtl_genotype_tables& tables, const std::vector<std::vector<double>>& trait_values,
+                           const std::vector<std::string>& trait_names, int permutations, int seed,
+                           const block_choice& block, out_file* console) {
+    const permutation_range range = block_range(permutations, block.block, block.blocks);
+    const std::string which = "block " + std::to_string(block.block) + " of " + std::to_string(block.blocks);
+    say_line(console, range.count == 0 ? "No permutations in " + which + " (more blocks than permutations)"
+                                       : "Permutations " + std::to_string(range.first + 1) + "-" +
+                                             std::to_string(range.first + range.count) + " of " +
+                                             std::to_string(permutations) + " (" + which + ") of every trait");
+    block_run this_run{static_cast<std::int32_t>(seed), permutations, trait_names};
+    std::vector<double> maxima(trait_names.size() * static_cast<std::size_t>(range.count), 0.0);
+    genome_permutation_maxima(grids, tables, trait_values, range.first, range.count, static_cast<std::int32_t>(seed),
+                              console, maxima.data(), nullptr);
+    write_block_maxima(block_out, this_run, block.block, block.blocks, maxima.data());
+}
+
 // Every trait's multiple-QTL model, a trait per thread, from the expected homologue indicators
 // of every grid position (computed once for all traits). The penalty is the trait's 95%
 // threshold unless one was given.
@@ -282,8 +301,10 @@ int main(int argc, char** argv) {
     check_trait_individuals(trait_in, trait_name_length, maploc_paths[0], ni);
     const trait_data traits = read_trait_file(trait_in, trait_name_length, ni);
     const std::vector<int> chosen = chosen_traits(traits, trait_names, trait_path);
+    std::vector<std::string> chosen_trait_names;
     std::vector<std::vector<double>> trait_values;
     for (int t : chosen) {
+        chosen_trait_names.emplace_back(trim_blanks(traits.trait_name[t]));
         trait_values.emplace_back(ni);
         for (int i = 0; i < ni; ++i)
             trait_values.back()[i] = traits.values[static_cast<std::size_t>(i) * traits.trait_count + t];
@@ -305,18 +326,8 @@ int main(int argc, char** argv) {
 
     // One block of the permutations: its maxima, and nothing else
     if (one_block) {
-        const permutation_range range = block_range(permutations, block.block, block.blocks);
-        const std::string which = "block " + std::to_string(block.block) + " of " + std::to_string(block.blocks);
-        say_line(console, range.count == 0 ? "No permutations in " + which + " (more blocks than permutations)"
-                                           : "Permutations " + std::to_string(range.first + 1) + "-" +
-                                                 std::to_string(range.first + range.count) + " of " +
-                                                 std::to_string(permutations) + " (" + which + ") of every trait");
-        block_run this_run{static_cast<std::int32_t>(seed), permutations, {}};
-        for (int t : chosen) this_run.traits.emplace_back(trim_blanks(traits.trait_name[t]));
-        std::vector<double> maxima(static_cast<std::size_t>(chosen.size()) * range.count, 0.0);
-        genome_permutation_maxima(grids, tables, trait_values, range.first, range.count,
-                                  static_cast<std::int32_t>(seed), console, maxima.data(), nullptr);
-        write_block_maxima(block_out, this_run, block.block, block.blocks, maxima.data());
+        run_permutation_block(block_out, grids, tables, trait_values, chosen_trait_names, permutations, seed, block,
+                              console);
         close_all();
         return 0;
     }
@@ -329,7 +340,7 @@ int main(int argc, char** argv) {
     run.seed = seed;
     for (std::size_t c = 0; c < chosen.size(); ++c) {
         trait_result result;
-        result.name = std::string(trim_blanks(traits.trait_name[chosen[c]]));
+        result.name = chosen_trait_names[c];
         const std::vector<double>& values = trait_values[c];
         result.note = trait_note(values);
         result.scans = scan_genome(grids, tables, values);
