@@ -146,25 +146,25 @@ void line_done(state_reader& r) {
     if (r.next != r.fields.size()) bad_state(r, "the line has more values than it names");
 }
 
-template <class T>
-std::vector<T> take_ints(state_reader& r, const char* name) {
+// A line "name count values...": the values, each read by read_value (integer or real).
+template <class T, class Read>
+std::vector<T> take_values(state_reader& r, const char* name, Read read_value) {
     take_line(r, name);
     const long long n = integer(r);
     if (n < 0 || static_cast<std::size_t>(n) != r.fields.size() - 2) bad_state(r, "the count does not match the values");
     std::vector<T> v;
     v.reserve(static_cast<std::size_t>(n));
-    for (long long k = 0; k < n; ++k) v.push_back(static_cast<T>(integer(r)));
+    for (long long k = 0; k < n; ++k) v.push_back(static_cast<T>(read_value(r)));
     return v;
 }
 
+template <class T>
+std::vector<T> take_ints(state_reader& r, const char* name) {
+    return take_values<T>(r, name, integer);
+}
+
 std::vector<double> take_doubles(state_reader& r, const char* name) {
-    take_line(r, name);
-    const long long n = integer(r);
-    if (n < 0 || static_cast<std::size_t>(n) != r.fields.size() - 2) bad_state(r, "the count does not match the values");
-    std::vector<double> v;
-    v.reserve(static_cast<std::size_t>(n));
-    for (long long k = 0; k < n; ++k) v.push_back(real(r));
-    return v;
+    return take_values<double>(r, name, real);
 }
 
 multipoint_fit take_fit(state_reader& r, const char* name) {
