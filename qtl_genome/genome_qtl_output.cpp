@@ -21,6 +21,16 @@ void line(out_file* out, std::string_view text) {
     end_record(out);
 }
 
+// The last columns of a row of the search path: the model's size and figures.
+void add_model_figures(tsv_row& row, int qtl_count, double lod, double penalised_lod, double variance_pct,
+                       double residual_variance) {
+    tsv_add(row, qtl_count);
+    tsv_add(row, lod, lod_decimals);
+    tsv_add(row, penalised_lod, lod_decimals);
+    tsv_add(row, variance_pct, percent_decimals);
+    tsv_add(row, residual_variance, variance_decimals);
+}
+
 const char* action_name(search_action a) {
     return a == search_action::add ? "add" : a == search_action::drop ? "drop" : "refine";
 }
@@ -108,11 +118,8 @@ void write_model_table(out_file* out, const genome_run& run) {
             tsv_add(row, action_name(step.action));
             tsv_add(row, run.group_names[k]);
             tsv_add(row, static_cast<double>(cm), position_decimals);
-            tsv_add(row, static_cast<int>(step.model.size()));
-            tsv_add(row, step.lod, lod_decimals);
-            tsv_add(row, step.penalised_lod, lod_decimals);
-            tsv_add(row, step.variance_pct, percent_decimals);
-            tsv_add(row, step.residual_variance, variance_decimals);
+            add_model_figures(row, static_cast<int>(step.model.size()), step.lod, step.penalised_lod, step.variance_pct,
+                              step.residual_variance);
             tsv_write(out, row);
         }
         tsv_add(row, t.name);
@@ -120,11 +127,8 @@ void write_model_table(out_file* out, const genome_run& run) {
         tsv_add(row, "final");
         tsv_add(row, "NA");
         tsv_add(row, "NA");
-        tsv_add(row, static_cast<int>(m.qtl.size()));
-        tsv_add(row, m.lod, lod_decimals);
-        tsv_add(row, m.penalised_lod, lod_decimals);
-        tsv_add(row, m.variance_pct, percent_decimals);
-        tsv_add(row, m.residual_variance, variance_decimals);
+        add_model_figures(row, static_cast<int>(m.qtl.size()), m.lod, m.penalised_lod, m.variance_pct,
+                          m.residual_variance);
         tsv_write(out, row);
     }
 }
