@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "vector_units.h"
+
 namespace {
 
 // Position in r_upper of element (row, col) of R, row < col, both counted from 0.
@@ -101,6 +103,70 @@ void lsq_include(lsq_engine& e, double weight, double* x, double y) {
 
 void lsq_include_recorded(lsq_engine& e, double weight, double* x, double* step) {
     fold_row<false, true>(e, weight, x, 0.0, step);
+}
+
+void lsq_lanes_start(lsq_lane_factors& f, int columns) {
+    f.column_count = columns;
+    for (auto& row : f.row_multipliers)
+        for (double& v : row) v = 0.0;
+    for (auto& row : f.r_upper)
+        for (double& v : row) v = 0.0;
+    for (int& n : f.observation_count) n = 0;
+}
+
+// fold_row's rotations in every lane at once: a lane whose weight has run out, or whose row is 0
+// in a column, keeps what it has there, as fold_row's return and skip do.
+WIDEST_VECTORS void lsq_lanes_include(lsq_lane_factors& f, const double* weight, const double* row) {
+    constexpr int L = lsq_lanes;
+    const int k = f.column_count;
+    alignas(64) double x[lsq_max_lane_columns][L], w[L], stopped[L], live[L], xi[L], cbar[L], sbar[L];
+    for (int c = 0; c < k; ++c)
+        for (int l = 0; l < L; ++l) x[c][l] = row[c];
+    for (int l = 0; l < L; ++l) {
+        const bool counted = weight[l] > 0.0;
+        f.observation_count[l] += counted ? 1 : 0;
+        w[l] = weight[l];
+        stopped[l] = counted ? 0.0 : 1.0;
+    }
+    int p = 0;
+    for (int i = 0; i < k; ++i) {
+        double* d = f.row_multipliers[i];
+#pragma omp simd
+        for (int l = 0; l < L; ++l) {
+            const bool stop = stopped[l] != 0.0 || std::fabs(w[l]) < lsq_zero_threshold;
+            stopped[l] = stop ? 1.0 : 0.0;
+            const double x_i = x[i][l];
+            const bool on = !stop && !(std::fabs(x_i) < lsq_zero_threshold);
+            const double di = d[l];
+            const double dpi = di + w[l] * x_i * x_i;
+            const double c = di / dpi;
+            const double s = w[l] * x_i / dpi;
+            w[l] = on ? c * w[l] : w[l];
+            d[l] = on ? dpi : di;
+            live[l] = on ? 1.0 : 0.0;
+            xi[l] = x_i;
+            cbar[l] = c;
+            sbar[l] = s;
+        }
+        for (int j = i + 1; j < k; ++j, ++p) {
+            double* r = f.r_upper[p];
+#pragma omp simd
+            for (int l = 0; l < L; ++l) {
+                const double xk = x[j][l];
+                const bool on = live[l] != 0.0;
+                x[j][l] = on ? xk - xi[l] * r[l] : xk;
+                r[l] = on ? cbar[l] * r[l] + sbar[l] * xk : r[l];
+            }
+        }
+    }
+}
+
+void lsq_lanes_engine(const lsq_lane_factors& f, int lane, lsq_engine& e) {
+    const int k = f.column_count;
+    lsq_start(e, k - 1, true);
+    for (int i = 0; i < k; ++i) e.row_multipliers[i] = f.row_multipliers[i][lane];
+    for (int p = 0; p < k * (k - 1) / 2; ++p) e.r_upper[p] = f.r_upper[p][lane];
+    e.observation_count = f.observation_count[lane];
 }
 
 void lsq_set_tolerances(lsq_engine& e) {

@@ -58,6 +58,25 @@ inline void lsq_replay_rows(const double* steps, int k, int rows, double y, doub
     }
 }
 
+// Several factorisations side by side, one per lane, of designs that share their rows but weigh
+// them differently (the same design under other weights): each lane's D and R are bit for bit
+// those of lsq_include on that lane's rows with the response 0 (its projections stay 0). At most
+// lsq_max_lane_columns columns.
+inline constexpr int lsq_lanes = 8;
+inline constexpr int lsq_max_lane_columns = 8;
+struct lsq_lane_factors {
+    int column_count = 0;
+    alignas(64) double row_multipliers[lsq_max_lane_columns][lsq_lanes];
+    alignas(64) double r_upper[lsq_max_lane_columns * (lsq_max_lane_columns - 1) / 2][lsq_lanes];
+    int observation_count[lsq_lanes];
+};
+void lsq_lanes_start(lsq_lane_factors& f, int columns);
+// Folds the row x (k reals, the same for every lane) with weight[l] in lane l (lsq_lanes
+// weights); a lane whose weight is not positive leaves the row out.
+void lsq_lanes_include(lsq_lane_factors& f, const double* weight, const double* x);
+// Lane l as an engine of lsq_start(e, k - 1, true) into which its rows were folded.
+void lsq_lanes_engine(const lsq_lane_factors& f, int lane, lsq_engine& e);
+
 // Back substitution R b = projections over the first m columns, without the tolerance test of
 // lsq_coefficients (for a factorisation that lsq_check_singular passed whole).
 // projections, coefficients: m reals.

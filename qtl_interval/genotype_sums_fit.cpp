@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstddef>
 
+#include "lane_exp.h"
+#include "vector_units.h"
 #include "weighted_fit_parts.h"
 #include "weighted_regression.h"
 
@@ -23,11 +25,14 @@ constexpr int G = qtl_genotype_count;
 // exponents stay under this size lose no more than a few units in the last place, larger ones
 // are left to the direct sum.
 constexpr double factor_limit = 30.0;
+// Columns whose mixture sums are taken side by side in one pass over the individuals.
+constexpr int mixture_tile = 32;
+
 
 // The weighted sums of every column of the block in one pass over the individuals: per genotype
 // the sums of the centred values and of the weights (per column when values are missing), per
 // column the weighted sum of squares, per individual its total weight.
-void sum_by_genotype(const double* probabilities, std::ptrdiff_t individual_stride, const response_block& block,
+WIDEST_VECTORS void sum_by_genotype(const double* probabilities, std::ptrdiff_t individual_stride, const response_block& block,
                      block_fit_workspace& work) {
     const int ni = block.individual_count, nb = block.count;
     const bool missing = block.any_missing;
@@ -79,6 +84,36 @@ double fold_genotypes(lsq_engine& e, const qtl_genotype_tables& tables, const do
         design_row(tables, g, x);
         lsq_include(e, w, x, 0.0);
     }
+    bool dependent[7];
+    int fault = 0;
+    lsq_check_singular(e, dependent, fault);
+    return fault == 0 ? total : -1.0;
+}
+
+// fold_genotypes for up to lsq_lanes columns side by side (columns[l], l < count; their
+// weights weight[g * stride + columns[l]]): the lanes of f, and each column's total weight W.
+// lsq_engine_of_lane then gives column l's engine, checked for dependent columns, with the same
+// values as fold_genotypes.
+void fold_genotypes_side_by_side(lsq_lane_factors& f, const qtl_genotype_tables& tables, const double* weight,
+                                 int stride, const int* columns, int count, double* total) {
+    lsq_lanes_start(f, 7);
+    for (int l = 0; l < count; ++l) total[l] = 0.0;
+    double w[lsq_lanes];
+    for (int g = 0; g < G; ++g) {
+        for (int l = 0; l < lsq_lanes; ++l) {
+            w[l] = l < count ? weight[static_cast<std::ptrdiff_t>(g) * stride + columns[l]] : 0.0;
+            if (l < count && w[l] > 0.0) total[l] += w[l];
+        }
+        double x[7];
+        design_row(tables, g, x);
+        lsq_lanes_include(f, w, x);
+    }
+}
+
+// Lane l of f as an engine (into e), checked for dependent columns: the total weight, or -1
+// when a column is linearly dependent on the others (as fold_genotypes).
+double lane_engine(const lsq_lane_factors& f, int l, double total, lsq_engine& e) {
+    lsq_lanes_engine(f, l, e);
     bool dependent[7];
     int fault = 0;
     lsq_check_singular(e, dependent, fault);
@@ -168,48 +203,6 @@ homologue_factors factor_by_homologue(const sums_fit& f, const qtl_genotype_tabl
     return h;
 }
 
-// The mixture sums of up to four individuals (count), each with the common factor
-// exp(-zeta^2 / 2s) taken out, from their 36 probabilities p[k] and t[k] = zeta / s: the sum over
-// P1 pairs and P2 pairs of the homologue factors. The individuals are summed side by side, each
-// in the order of one individual alone (the sums do not wait on one another).
-void factorised_mixtures(const homologue_factors& h, const qtl_genotype_tables& tables, int count,
-                         const double* const* p, const double* t, double* sum) {
-    constexpr int lanes = 4;
-    static const double no_probabilities[G] = {};
-    const double* q[lanes];
-    double pair1[lanes][6], pair2[lanes][6];
-    for (int k = 0; k < lanes; ++k) {
-        q[k] = k < count ? p[k] : no_probabilities;
-        double homologue_factor[8];
-        for (int m = 0; m < 8; ++m) homologue_factor[m] = k < count ? std::exp(t[k] * h.effect[m]) : 1.0;
-        for (int a = 0; a < 6; ++a) {
-            const int* h1 = tables.homologues[6 * a];
-            const int* h2 = tables.homologues[a];
-            pair1[k][a] = homologue_factor[h1[0] - 1] * homologue_factor[h1[1] - 1];
-            pair2[k][a] = homologue_factor[h2[2] - 1] * homologue_factor[h2[3] - 1];
-        }
-    }
-    // (a probability of 0 adds nothing: every factor is finite; four named sums stay in registers)
-    double total0 = 0.0, total1 = 0.0, total2 = 0.0, total3 = 0.0;
-    for (int a = 0; a < 6; ++a) {
-        double inner0 = 0.0, inner1 = 0.0, inner2 = 0.0, inner3 = 0.0;
-        for (int c = 0; c < 6; ++c) {
-            const int g = 6 * a + c;
-            const double factor = h.genotype_factor[g];
-            inner0 += q[0][g] * factor * pair2[0][c];
-            inner1 += q[1][g] * factor * pair2[1][c];
-            inner2 += q[2][g] * factor * pair2[2][c];
-            inner3 += q[3][g] * factor * pair2[3][c];
-        }
-        total0 += pair1[0][a] * inner0;
-        total1 += pair1[1][a] * inner1;
-        total2 += pair1[2][a] * inner2;
-        total3 += pair1[3][a] * inner3;
-    }
-    const double total[lanes] = {total0, total1, total2, total3};
-    for (int k = 0; k < count; ++k) sum[k] = total[k];
-}
-
 // ln of an individual's mixture sum by the direct sum in the log domain, without ln sqrt(2 pi s).
 double direct_log_mixture(const homologue_factors& h, const double* p, double zeta) {
     double top = -HUGE_VAL;
@@ -227,73 +220,138 @@ double direct_log_mixture(const homologue_factors& h, const double* p, double ze
     return std::log(scaled) + top;
 }
 
-// Column j's log-likelihoods of the QTL and null models and its LOD. ln L1 = sum of ln(mixture
-// sums) - sum of zeta^2 / 2s: the mixture sums are multiplied up and the logarithm taken once.
-// Sums and the running product stay within 1e+-150 (the binary exponent taken out when the
-// product leaves that range), so no product leaves the range of doubles; a sum outside it is
-// summed directly.
-block_fit sums_likelihoods(const double* probabilities, std::ptrdiff_t individual_stride,
-                           const qtl_genotype_tables& tables, const response_block& block,
-                           block_fit_workspace& work, int j, const sums_fit& f) {
-    const homologue_factors h = factor_by_homologue(f, tables);
+// Per column of a tile, its log-likelihoods' parts summed over its individuals: the product of
+// the factorised mixture sums (product x 2^exponent), the log mixtures summed directly, the
+// squares zeta^2 / 2s taken out of the factorised sums, the null model's log densities without
+// ln sqrt(2 pi s0), and the individuals counted.
+struct likelihood_parts {
+    double product[mixture_tile], exponent[mixture_tile], logs[mixture_tile], squares[mixture_tile],
+        ln_l0[mixture_tile], individuals[mixture_tile];
+};
+
+// The parts of the log-likelihoods of `width` columns of the block side by side (columns first ..
+// first + width - 1; f[k], h[k] and use[k] for column first + k; columns not in use are left
+// alone). An individual's mixture sum, with the common factor exp(-zeta^2 / 2s) taken out, is the
+// sum over P1 pairs and P2 pairs of the homologue factors exp(t e'(h)), t = zeta / s; the sums
+// and the running product stay within 1e+-150 (the binary exponent taken out when the product
+// leaves that range), so no product leaves the range of doubles; a sum outside that range, or
+// one whose factors are too large, is summed directly. Each column takes its individuals, and
+// each sum its terms, in the order of that column alone.
+WIDEST_VECTORS void side_by_side_likelihoods(const double* probabilities, std::ptrdiff_t individual_stride,
+                                             const qtl_genotype_tables& tables, const response_block& block,
+                                             const block_fit_workspace& work, int first, int width,
+                                             const sums_fit* f, const homologue_factors* h, const bool* use,
+                                             likelihood_parts& parts) {
     const int ni = block.individual_count, nb = block.count;
-
-    // The factorised mixture sums of the individuals whose factors stay in range, four at a time.
-    work.mixture.assign(ni, 0.0);
-    int waiting = 0;
-    int waiting_individual[4];
-    const double* waiting_p[4];
-    double waiting_t[4], sums[4];
-    const auto sum_waiting = [&] {
-        factorised_mixtures(h, tables, waiting, waiting_p, waiting_t, sums);
-        for (int k = 0; k < waiting; ++k) work.mixture[waiting_individual[k]] = sums[k];
-        waiting = 0;
-    };
-    for (int i = 0; i < ni && h.factorise; ++i) {
-        const std::size_t at = static_cast<std::size_t>(i) * nb + j;
-        if (block.present[at] == 0.0 || !(work.individual_weight[i] > 0.0)) continue;
-        const double zeta = block.centred[at] - h.shift;
-        const double t = zeta * 2.0 * h.half_inverse;
-        if (!(std::fabs(t) * 4.0 * h.effect_size <= factor_limit)) continue;
-        waiting_individual[waiting] = i;
-        waiting_p[waiting] = probabilities + i * individual_stride;
-        waiting_t[waiting] = t;
-        if (++waiting == 4) sum_waiting();
+    alignas(64) double effect[8][mixture_tile], factor[G][mixture_tile], shift[mixture_tile],
+        half_inverse[mixture_tile], effect_size[mixture_tile], factorised[mixture_tile], in_use[mixture_tile],
+        null_mean[mixture_tile], null_half_inverse[mixture_tile];
+    for (int k = 0; k < mixture_tile; ++k) {
+        const bool on = k < width && use[k];
+        const bool split = on && h[k].factorise;
+        for (int m = 0; m < 8; ++m) effect[m][k] = split ? h[k].effect[m] : 0.0;
+        for (int g = 0; g < G; ++g) factor[g][k] = split ? h[k].genotype_factor[g] : 1.0;
+        shift[k] = on ? h[k].shift : 0.0;
+        half_inverse[k] = on ? h[k].half_inverse : 0.0;
+        effect_size[k] = on ? h[k].effect_size : 0.0;
+        factorised[k] = split ? 1.0 : 0.0;
+        in_use[k] = on ? 1.0 : 0.0;
+        null_mean[k] = on ? f[k].m0 : 0.0;
+        null_half_inverse[k] = on ? 0.5 / f[k].rms0 : 0.0;
+        parts.product[k] = 1.0;
+        parts.exponent[k] = parts.logs[k] = parts.squares[k] = parts.ln_l0[k] = parts.individuals[k] = 0.0;
     }
-    if (waiting > 0) sum_waiting();
-
-    double product = 1.0, logs = 0.0, squares = 0.0, ln_l0 = 0.0;
-    int product_exponent = 0, individuals = 0;
-    const double half_inverse0 = 0.5 / f.rms0;
+    int pair1_homologue[6][2], pair2_homologue[6][2];
+    for (int a = 0; a < 6; ++a) {
+        pair1_homologue[a][0] = tables.homologues[6 * a][0] - 1;
+        pair1_homologue[a][1] = tables.homologues[6 * a][1] - 1;
+        pair2_homologue[a][0] = tables.homologues[a][2] - 1;
+        pair2_homologue[a][1] = tables.homologues[a][3] - 1;
+    }
+    alignas(64) double zeta[mixture_tile], t[mixture_tile], counted[mixture_tile], factored[mixture_tile],
+        homologue_factor[8][mixture_tile], pair1[6][mixture_tile], pair2[6][mixture_tile], inner[mixture_tile],
+        total[mixture_tile], direct[mixture_tile];
     for (int i = 0; i < ni; ++i) {
-        const std::size_t at = static_cast<std::size_t>(i) * nb + j;
-        if (block.present[at] == 0.0 || !(work.individual_weight[i] > 0.0)) continue;
-        ++individuals;
-        const double zeta = block.centred[at] - h.shift;
-        const double t = zeta * 2.0 * h.half_inverse;
+        if (!(work.individual_weight[i] > 0.0)) continue;
         const double* p = probabilities + i * individual_stride;
-        bool done = false;
-        if (h.factorise && std::fabs(t) * 4.0 * h.effect_size <= factor_limit) {
-            const double sum = work.mixture[i];
-            if (sum > 1e-150 && sum < 1e150) {
-                product *= sum;
-                if (!(product > 1e-150 && product < 1e150)) {
-                    int e = 0;
-                    product = std::frexp(product, &e);
-                    product_exponent += e;
-                }
-                squares += zeta * zeta * h.half_inverse;
-                done = true;
+        const double* z = &block.centred[static_cast<std::size_t>(i) * nb + first];
+        const double* present = &block.present[static_cast<std::size_t>(i) * nb + first];
+#pragma omp simd
+        for (int k = 0; k < mixture_tile; ++k) {
+            const bool here = k < width && in_use[k] != 0.0 && present[k] != 0.0;
+            const double zk = k < width ? z[k] : 0.0;
+            zeta[k] = zk - shift[k];
+            const double tk = zeta[k] * 2.0 * half_inverse[k];
+            const bool in_range = here && factorised[k] != 0.0 && std::fabs(tk) * 4.0 * effect_size[k] <= factor_limit;
+            counted[k] = here ? 1.0 : 0.0;
+            factored[k] = in_range ? 1.0 : 0.0;
+            t[k] = in_range ? tk : 0.0;
+        }
+        for (int m = 0; m < 8; ++m) {
+#pragma omp simd
+            for (int k = 0; k < mixture_tile; ++k) homologue_factor[m][k] = lane_exp(t[k] * effect[m][k]);
+        }
+        for (int a = 0; a < 6; ++a) {
+#pragma omp simd
+            for (int k = 0; k < mixture_tile; ++k) {
+                pair1[a][k] = homologue_factor[pair1_homologue[a][0]][k] * homologue_factor[pair1_homologue[a][1]][k];
+                pair2[a][k] = homologue_factor[pair2_homologue[a][0]][k] * homologue_factor[pair2_homologue[a][1]][k];
             }
         }
-        if (!done) logs += direct_log_mixture(h, p, zeta);
-        const double d0 = block.centred[at] - f.m0;
-        ln_l0 += work.log_individual_weight[i] - d0 * d0 * half_inverse0;
+#pragma omp simd
+        for (int k = 0; k < mixture_tile; ++k) total[k] = 0.0;
+        // (a probability of 0 adds exactly nothing: every factor is finite)
+        for (int a = 0; a < 6; ++a) {
+            const double* pa = p + 6 * a;
+            if (pa[0] == 0.0 && pa[1] == 0.0 && pa[2] == 0.0 && pa[3] == 0.0 && pa[4] == 0.0 && pa[5] == 0.0)
+                continue;
+#pragma omp simd
+            for (int k = 0; k < mixture_tile; ++k) inner[k] = 0.0;
+            for (int c = 0; c < 6; ++c) {
+                const double pg = pa[c];
+                if (pg == 0.0) continue;
+                const double* fg = factor[6 * a + c];
+#pragma omp simd
+                for (int k = 0; k < mixture_tile; ++k) inner[k] += pg * fg[k] * pair2[c][k];
+            }
+#pragma omp simd
+            for (int k = 0; k < mixture_tile; ++k) total[k] += pair1[a][k] * inner[k];
+        }
+        const double log_weight = work.log_individual_weight[i];
+        bool out_of_range = false, any_direct = false;
+#pragma omp simd reduction(|| : out_of_range, any_direct)
+        for (int k = 0; k < mixture_tile; ++k) {
+            const bool ok = factored[k] != 0.0 && total[k] > 1e-150 && total[k] < 1e150;
+            const double product = ok ? parts.product[k] * total[k] : parts.product[k];
+            parts.product[k] = product;
+            out_of_range = out_of_range || !(product > 1e-150 && product < 1e150);
+            parts.squares[k] += ok ? zeta[k] * zeta[k] * half_inverse[k] : 0.0;
+            direct[k] = counted[k] != 0.0 && !ok ? 1.0 : 0.0;
+            any_direct = any_direct || direct[k] != 0.0;
+            const double d0 = (k < width ? z[k] : 0.0) - null_mean[k];
+            parts.ln_l0[k] += counted[k] != 0.0 ? log_weight - d0 * d0 * null_half_inverse[k] : 0.0;
+            parts.individuals[k] += counted[k];
+        }
+        if (out_of_range)
+            for (int k = 0; k < width; ++k) {
+                if (parts.product[k] > 1e-150 && parts.product[k] < 1e150) continue;
+                int e = 0;
+                parts.product[k] = std::frexp(parts.product[k], &e);
+                parts.exponent[k] += e;
+            }
+        if (any_direct)
+            for (int k = 0; k < width; ++k)
+                if (direct[k] != 0.0) parts.logs[k] += direct_log_mixture(h[k], p, zeta[k]);
     }
+}
+
+// Column k's log-likelihoods of the QTL and null models and its LOD from its parts:
+// ln L1 = ln(product) + logs - squares, each model less ln sqrt(2 pi s) per individual.
+block_fit column_likelihoods(const likelihood_parts& parts, int k, const sums_fit& f) {
     constexpr double ln_2 = 0.6931471805599453;
-    double ln_l1 = std::log(product) + product_exponent * ln_2 + logs - squares;
-    ln_l1 -= individuals * std::log(std::sqrt(fit_two_pi * f.rms));
-    ln_l0 -= individuals * std::log(std::sqrt(fit_two_pi * f.rms0));
+    double ln_l1 = std::log(parts.product[k]) + parts.exponent[k] * ln_2 + parts.logs[k] - parts.squares[k];
+    ln_l1 -= parts.individuals[k] * std::log(std::sqrt(fit_two_pi * f.rms));
+    const double ln_l0 = parts.ln_l0[k] - parts.individuals[k] * std::log(std::sqrt(fit_two_pi * f.rms0));
     return {ln_l1, (ln_l1 - ln_l0) * fit_log10_e};
 }
 
@@ -311,24 +369,52 @@ int fit_by_genotype_sums(const double* probabilities, std::ptrdiff_t individual_
     bool shared_folded = !missing;
     if (!missing) shared_total = fold_genotypes(work.full, tables, work.weight.data(), 1);
     int settled_count = 0;
-    for (int j = 0; j < nb; ++j) {
-        const bool own = missing && block.column_missing[j];
-        if (!own && !shared_folded) {
-            shared_total = fold_genotypes(work.full, tables, &work.weight[j], nb);
-            shared_folded = true;
+    for (int first = 0; first < nb; first += mixture_tile) {
+        const int width = std::min(mixture_tile, nb - first);
+        sums_fit f[mixture_tile];
+        homologue_factors h[mixture_tile];
+        bool settled[mixture_tile];
+        // The columns with their own weights, folded side by side.
+        int own_column[mixture_tile], own_lane[mixture_tile], own_count = 0;
+        for (int k = 0; k < width; ++k) {
+            const bool own = missing && block.column_missing[first + k];
+            own_lane[k] = own ? own_count : -1;
+            if (own) own_column[own_count++] = first + k;
         }
-        const double W = own ? fold_genotypes(work.column, tables, &work.weight[j], nb) : shared_total;
-        const lsq_engine& e = own ? work.column : work.full;
-        sums_fit f;
-        bool settled = W > 0.0 && std::llround(W) > 7 && fit_from_sums(e, tables, block, work, j, W, f);
-        if (settled) {
-            fits[j] = sums_likelihoods(probabilities, individual_stride, tables, block, work, j, f);
-            settled = !std::isnan(fits[j].log_likelihood) && std::isfinite(fits[j].lod);
+        lsq_lane_factors own_factors[mixture_tile / lsq_lanes];
+        double own_total[mixture_tile];
+        for (int q = 0; q * lsq_lanes < own_count; ++q)
+            fold_genotypes_side_by_side(own_factors[q], tables, work.weight.data(), nb, own_column + q * lsq_lanes,
+                                        std::min(lsq_lanes, own_count - q * lsq_lanes), own_total + q * lsq_lanes);
+        for (int k = 0; k < width; ++k) {
+            const int j = first + k;
+            const bool own = own_lane[k] >= 0;
+            if (!own && !shared_folded) {
+                shared_total = fold_genotypes(work.full, tables, &work.weight[j], nb);
+                shared_folded = true;
+            }
+            const double W = own ? lane_engine(own_factors[own_lane[k] / lsq_lanes], own_lane[k] % lsq_lanes,
+                                               own_total[own_lane[k]], work.column)
+                                 : shared_total;
+            const lsq_engine& e = own ? work.column : work.full;
+            settled[k] = W > 0.0 && std::llround(W) > 7 && fit_from_sums(e, tables, block, work, j, W, f[k]);
+            if (settled[k]) h[k] = factor_by_homologue(f[k], tables);
         }
-        if (settled)
-            ++settled_count;
-        else
-            fits[j] = fit_single_column(probabilities, individual_stride, tables, block, j, work);
+        likelihood_parts parts;
+        side_by_side_likelihoods(probabilities, individual_stride, tables, block, work, first, width, f, h, settled,
+                                 parts);
+        for (int k = 0; k < width; ++k) {
+            const int j = first + k;
+            bool done = settled[k];
+            if (done) {
+                fits[j] = column_likelihoods(parts, k, f[k]);
+                done = !std::isnan(fits[j].log_likelihood) && std::isfinite(fits[j].lod);
+            }
+            if (done)
+                ++settled_count;
+            else
+                fits[j] = fit_single_column(probabilities, individual_stride, tables, block, j, work);
+        }
     }
     return settled_count;
 }

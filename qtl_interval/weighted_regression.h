@@ -98,7 +98,6 @@ struct block_fit_workspace {
     lsq_engine column;                   // genotype_sums: the design of a column with missing values
     std::vector<double> square;          // count
     std::vector<double> individual_weight, log_individual_weight;   // ni
-    std::vector<double> mixture;         // genotype_sums: ni, each individual's mixture sum
     regression_workspace single;         // the columns left to weighted_regression
 };
 

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cmath>
 #include <random>
 #include <thread>
@@ -310,4 +312,48 @@ TEST(LeastSquares, EnginesOnSeveralThreadsAgreeWithOneThread) {
     for (int i = 0; i < 4; ++i) threads.emplace_back(solve, std::cref(problems[i]), std::ref(parallel[i]));
     for (auto& t : threads) t.join();
     EXPECT_EQ(serial, parallel);
+}
+
+// Side-by-side lanes give each lane's D and R bit for bit as lsq_include of that lane's rows
+// (rows of weight 0 left out), for designs with aliased columns, zero rows and tiny weights.
+TEST(LeastSquares, SideBySideLanesFoldAsLsqIncludeBitForBit) {
+    std::uint32_t state = 12345;
+    const auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) / 16777216.0;
+    };
+    for (int design = 0; design < 3; ++design) {
+        // 36 rows of 7 columns: the constant, then 0/1 indicators; design 1 has columns 2 and 3
+        // equal (aliased), design 2 a column that is 0 in every row.
+        std::vector<std::array<double, 7>> rows(36);
+        for (auto& x : rows) {
+            x[0] = 1.0;
+            for (int c = 1; c < 7; ++c) x[c] = next() < 0.4 ? 1.0 : 0.0;
+            if (design == 1) x[3] = x[2];
+            if (design == 2) x[5] = 0.0;
+        }
+        std::vector<std::array<double, lsq_lanes>> weight(36);
+        for (auto& w : weight)
+            for (int l = 0; l < lsq_lanes; ++l) {
+                const double u = next();
+                w[l] = u < 0.2 ? 0.0 : u < 0.25 ? 1e-310 : u < 0.3 ? 1e-12 * u : 10.0 * u;
+            }
+        lsq_lane_factors f;
+        lsq_lanes_start(f, 7);
+        for (int g = 0; g < 36; ++g) lsq_lanes_include(f, weight[g].data(), rows[g].data());
+        for (int l = 0; l < lsq_lanes; ++l) {
+            lsq_engine plain, lane;
+            lsq_start(plain, 6, true);
+            for (int g = 0; g < 36; ++g) {
+                if (!(weight[g][l] > 0.0)) continue;
+                std::array<double, 7> x = rows[g];
+                lsq_include(plain, weight[g][l], x.data(), 0.0);
+            }
+            lsq_lanes_engine(f, l, lane);
+            EXPECT_EQ(lane.observation_count, plain.observation_count);
+            for (int i = 0; i < 7; ++i) EXPECT_EQ(lane.row_multipliers[i], plain.row_multipliers[i]) << design << " " << l;
+            for (std::size_t p = 0; p < plain.r_upper.size(); ++p)
+                EXPECT_EQ(lane.r_upper[p], plain.r_upper[p]) << design << " " << l << " " << p;
+        }
+    }
 }
