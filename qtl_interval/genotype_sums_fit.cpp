@@ -29,11 +29,32 @@ constexpr double factor_limit = 30.0;
 constexpr int mixture_tile = 32;
 
 
-// The weighted sums of every column of the block in one pass over the individuals: per genotype
-// the sums of the centred values and of the weights (per column when values are missing), per
-// column the weighted sum of squares, per individual its total weight.
-WIDEST_VECTORS void sum_by_genotype(const double* probabilities, std::ptrdiff_t individual_stride, const response_block& block,
-                     block_fit_workspace& work) {
+// sums[(g0 + q) * nb + k] (q < 4, k < width <= 32) gets the sum over the individuals, in order,
+// of p(i, g0 + q) v(i, k) for v(i, k) = values[i * nb + k], leaving out the non-positive
+// probabilities: four genotypes and 32 columns at a time, the sums held in registers (values
+// must be readable 32 columns on from each row: the block's padding).
+WIDEST_VECTORS void add_four_genotypes(const double* probabilities, std::ptrdiff_t individual_stride, int g0, int ni,
+                                       const double* values, int nb, int width, double* sums) {
+    alignas(64) double total[4][mixture_tile] = {};
+    for (int i = 0; i < ni; ++i) {
+        const double* p = probabilities + i * individual_stride + g0;
+        const double* v = values + static_cast<std::size_t>(i) * nb;
+        for (int q = 0; q < 4; ++q) {
+            const double pq = p[q] > 0.0 ? p[q] : 0.0;   // (0 x v adds exactly nothing)
+#pragma omp simd
+            for (int k = 0; k < mixture_tile; ++k) total[q][k] += pq * v[k];
+        }
+    }
+    for (int q = 0; q < 4; ++q)
+        for (int k = 0; k < width; ++k) sums[static_cast<std::size_t>(q) * nb + k] += total[q][k];
+}
+
+// The weighted sums of every column of the block: per genotype the sums of the centred values and
+// of the weights (per column when values are missing), per column the weighted sum of squares, per
+// individual its total weight. Each sum takes the individuals in order; whole tiles of 32 columns
+// are summed four genotypes at a time with the sums in registers.
+WIDEST_VECTORS void sum_by_genotype(const double* probabilities, std::ptrdiff_t individual_stride,
+                                    const response_block& block, block_fit_workspace& work) {
     const int ni = block.individual_count, nb = block.count;
     const bool missing = block.any_missing;
     work.sum.assign(static_cast<std::size_t>(G) * nb, 0.0);
@@ -41,26 +62,25 @@ WIDEST_VECTORS void sum_by_genotype(const double* probabilities, std::ptrdiff_t 
     work.square.assign(nb, 0.0);
     work.individual_weight.resize(ni);
     work.log_individual_weight.resize(ni);
+    for (int first = 0; first < nb; first += mixture_tile) {
+        const int width = std::min(mixture_tile, nb - first);
+        for (int g0 = 0; g0 < G; g0 += 4) {
+            add_four_genotypes(probabilities, individual_stride, g0, ni, &block.centred[first], nb, width,
+                               &work.sum[static_cast<std::size_t>(g0) * nb + first]);
+            if (missing)
+                add_four_genotypes(probabilities, individual_stride, g0, ni, &block.present[first], nb, width,
+                                   &work.weight[static_cast<std::size_t>(g0) * nb + first]);
+        }
+    }
     for (int i = 0; i < ni; ++i) {
         const double* p = probabilities + i * individual_stride;
         const double* z = &block.centred[static_cast<std::size_t>(i) * nb];
-        const double* m = &block.present[static_cast<std::size_t>(i) * nb];
         double wi = 0.0;
         for (int g = 0; g < G; ++g) {
             const double pg = p[g];
             if (!(pg > 0.0)) continue;
             wi += pg;
-            // (each column's sums take the individuals in the same order, vectorised or not)
-            double* s = &work.sum[static_cast<std::size_t>(g) * nb];
-#pragma omp simd
-            for (int j = 0; j < nb; ++j) s[j] += pg * z[j];
-            if (missing) {
-                double* n = &work.weight[static_cast<std::size_t>(g) * nb];
-#pragma omp simd
-                for (int j = 0; j < nb; ++j) n[j] += pg * m[j];
-            } else {
-                work.weight[g] += pg;
-            }
+            if (!missing) work.weight[g] += pg;
         }
         work.individual_weight[i] = wi;
         work.log_individual_weight[i] = wi > 0.0 ? std::log(wi) : 0.0;
@@ -269,18 +289,23 @@ WIDEST_VECTORS void side_by_side_likelihoods(const double* probabilities, std::p
         pair2_homologue[a][1] = tables.homologues[a][3] - 1;
     }
     alignas(64) double zeta[mixture_tile], t[mixture_tile], counted[mixture_tile], factored[mixture_tile],
-        homologue_factor[8][mixture_tile], pair1[6][mixture_tile], pair2[6][mixture_tile], inner[mixture_tile],
-        total[mixture_tile], direct[mixture_tile];
+        homologue_factor[8][mixture_tile], pair1[6][mixture_tile], pair2[6][mixture_tile],
+        total[mixture_tile], direct[mixture_tile], product[mixture_tile], squares[mixture_tile],
+        ln_l0[mixture_tile], individuals[mixture_tile];
+    for (int k = 0; k < mixture_tile; ++k) {
+        product[k] = 1.0;
+        squares[k] = ln_l0[k] = individuals[k] = 0.0;
+    }
     for (int i = 0; i < ni; ++i) {
         if (!(work.individual_weight[i] > 0.0)) continue;
         const double* p = probabilities + i * individual_stride;
         const double* z = &block.centred[static_cast<std::size_t>(i) * nb + first];
         const double* present = &block.present[static_cast<std::size_t>(i) * nb + first];
+        // (every column of a tile is read: the block's padding stands behind the last)
 #pragma omp simd
         for (int k = 0; k < mixture_tile; ++k) {
-            const bool here = k < width && in_use[k] != 0.0 && present[k] != 0.0;
-            const double zk = k < width ? z[k] : 0.0;
-            zeta[k] = zk - shift[k];
+            const bool here = in_use[k] != 0.0 && present[k] != 0.0;
+            zeta[k] = z[k] - shift[k];
             const double tk = zeta[k] * 2.0 * half_inverse[k];
             const bool in_range = here && factorised[k] != 0.0 && std::fabs(tk) * 4.0 * effect_size[k] <= factor_limit;
             counted[k] = here ? 1.0 : 0.0;
@@ -298,50 +323,51 @@ WIDEST_VECTORS void side_by_side_likelihoods(const double* probabilities, std::p
                 pair2[a][k] = homologue_factor[pair2_homologue[a][0]][k] * homologue_factor[pair2_homologue[a][1]][k];
             }
         }
+        // Per column: over P1 pairs a, pair1 times the sum over P2 pairs c of p x genotype factor x
+        // pair2, the sums held in registers.
 #pragma omp simd
-        for (int k = 0; k < mixture_tile; ++k) total[k] = 0.0;
-        // (a probability of 0 adds exactly nothing: every factor is finite)
-        for (int a = 0; a < 6; ++a) {
-            const double* pa = p + 6 * a;
-            if (pa[0] == 0.0 && pa[1] == 0.0 && pa[2] == 0.0 && pa[3] == 0.0 && pa[4] == 0.0 && pa[5] == 0.0)
-                continue;
-#pragma omp simd
-            for (int k = 0; k < mixture_tile; ++k) inner[k] = 0.0;
-            for (int c = 0; c < 6; ++c) {
-                const double pg = pa[c];
-                if (pg == 0.0) continue;
-                const double* fg = factor[6 * a + c];
-#pragma omp simd
-                for (int k = 0; k < mixture_tile; ++k) inner[k] += pg * fg[k] * pair2[c][k];
+        for (int k = 0; k < mixture_tile; ++k) {
+            double sum = 0.0;
+#pragma GCC unroll 6
+            for (int a = 0; a < 6; ++a) {
+                double inner = 0.0;
+#pragma GCC unroll 6
+                for (int c = 0; c < 6; ++c) inner += p[6 * a + c] * factor[6 * a + c][k] * pair2[c][k];
+                sum += pair1[a][k] * inner;
             }
-#pragma omp simd
-            for (int k = 0; k < mixture_tile; ++k) total[k] += pair1[a][k] * inner[k];
+            total[k] = sum;
         }
         const double log_weight = work.log_individual_weight[i];
-        bool out_of_range = false, any_direct = false;
-#pragma omp simd reduction(|| : out_of_range, any_direct)
+        double out_of_range = 0.0, any_direct = 0.0;
+#pragma omp simd reduction(max : out_of_range, any_direct)
         for (int k = 0; k < mixture_tile; ++k) {
             const bool ok = factored[k] != 0.0 && total[k] > 1e-150 && total[k] < 1e150;
-            const double product = ok ? parts.product[k] * total[k] : parts.product[k];
-            parts.product[k] = product;
-            out_of_range = out_of_range || !(product > 1e-150 && product < 1e150);
-            parts.squares[k] += ok ? zeta[k] * zeta[k] * half_inverse[k] : 0.0;
+            const double now = ok ? product[k] * total[k] : product[k];
+            product[k] = now;
+            out_of_range = std::max(out_of_range, now > 1e-150 && now < 1e150 ? 0.0 : 1.0);
+            squares[k] += ok ? zeta[k] * zeta[k] * half_inverse[k] : 0.0;
             direct[k] = counted[k] != 0.0 && !ok ? 1.0 : 0.0;
-            any_direct = any_direct || direct[k] != 0.0;
-            const double d0 = (k < width ? z[k] : 0.0) - null_mean[k];
-            parts.ln_l0[k] += counted[k] != 0.0 ? log_weight - d0 * d0 * null_half_inverse[k] : 0.0;
-            parts.individuals[k] += counted[k];
+            any_direct = std::max(any_direct, direct[k]);
+            const double d0 = z[k] - null_mean[k];
+            ln_l0[k] += counted[k] != 0.0 ? log_weight - d0 * d0 * null_half_inverse[k] : 0.0;
+            individuals[k] += counted[k];
         }
-        if (out_of_range)
+        if (out_of_range != 0.0)
             for (int k = 0; k < width; ++k) {
-                if (parts.product[k] > 1e-150 && parts.product[k] < 1e150) continue;
+                if (product[k] > 1e-150 && product[k] < 1e150) continue;
                 int e = 0;
-                parts.product[k] = std::frexp(parts.product[k], &e);
+                product[k] = std::frexp(product[k], &e);
                 parts.exponent[k] += e;
             }
-        if (any_direct)
+        if (any_direct != 0.0)
             for (int k = 0; k < width; ++k)
                 if (direct[k] != 0.0) parts.logs[k] += direct_log_mixture(h[k], p, zeta[k]);
+    }
+    for (int k = 0; k < mixture_tile; ++k) {
+        parts.product[k] = product[k];
+        parts.squares[k] = squares[k];
+        parts.ln_l0[k] = ln_l0[k];
+        parts.individuals[k] = individuals[k];
     }
 }
 

@@ -8,8 +8,9 @@
 void prepare_response_block(response_block& block) {
     const int ni = block.individual_count, nb = block.count;
     const bool sums = block.method == block_fit_method::genotype_sums;
-    block.centred.assign(sums ? static_cast<std::size_t>(ni) * nb : 0, 0.0);
-    block.present.assign(sums ? static_cast<std::size_t>(ni) * nb : 0, 0.0);
+    // (followed by response_block_padding zeros, which the sums of the last columns may read)
+    block.centred.assign(sums ? static_cast<std::size_t>(ni) * nb + response_block_padding : 0, 0.0);
+    block.present.assign(sums ? static_cast<std::size_t>(ni) * nb + response_block_padding : 0, 0.0);
     block.column_missing.assign(nb, 0);
     block.any_missing = false;
     block.replayable = nb > 0;

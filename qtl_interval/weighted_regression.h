@@ -63,6 +63,10 @@ regression_fit weighted_regression(int individual_count, const double* probabili
 //                       through its weighted sums per genotype, the values centred first.
 enum class block_fit_method { replayed_rotations, genotype_sums };
 
+// Zeros after the centred values and presence marks of a block, so that the genotype sums may
+// read whole groups of 32 columns.
+inline constexpr int response_block_padding = 32;
+
 // Response columns that share the individuals, fitted together at each position.
 struct response_block {
     block_fit_method method = block_fit_method::replayed_rotations;
@@ -78,7 +82,8 @@ struct response_block {
     std::vector<unsigned char> column_missing;   // count: 1 where the column lacks a value
     bool replayable = false;       // no value missing and none beyond 1e100 in size
     std::vector<double> centred;   // ni x count, individual-major: value - centre, 0 where missing
-    std::vector<double> present;   // ni x count: 1 where the individual has a value, else 0
+                                   // (then response_block_padding zeros)
+    std::vector<double> present;   // ni x count: 1 where the individual has a value, else 0 (padded)
 };
 void prepare_response_block(response_block& block);
 

@@ -220,8 +220,11 @@ TEST(response_block, checks_and_centred_values) {
     prepare_response_block(block);
     EXPECT_TRUE(block.any_missing);
     EXPECT_FALSE(block.replayable);
-    EXPECT_EQ(block.centred, (std::vector<double>{-2.0, 3.0, -1.0, 0.0, 3.0, -2.0}));
-    EXPECT_EQ(block.present, (std::vector<double>{1.0, 1.0, 1.0, 0.0, 1.0, 1.0}));
+    std::vector<double> centred{-2.0, 3.0, -1.0, 0.0, 3.0, -2.0}, present{1.0, 1.0, 1.0, 0.0, 1.0, 1.0};
+    centred.resize(centred.size() + response_block_padding, 0.0);   // the zeros the sums may read
+    present.resize(present.size() + response_block_padding, 0.0);
+    EXPECT_EQ(block.centred, centred);
+    EXPECT_EQ(block.present, present);
 
     struct replay_case {
         double value;
