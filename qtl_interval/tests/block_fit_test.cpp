@@ -157,6 +157,31 @@ TEST(response_block_fit, agrees_with_the_plain_fit_at_every_position) {
     }
 }
 
+// A block wider than the 32 columns taken side by side (three groups of them, the last short),
+// most columns with missing values (more than eight in a group, so several side-by-side
+// factorisations), against weighted_regression of each column.
+TEST(genotype_sums, blocks_of_many_columns_agree_with_the_plain_fit) {
+    const two_group_family& f = load_two_group_family();
+    const int ni = static_cast<int>(f.t1.size());
+    const response_block block = make_block(block_fit_method::genotype_sums, f.t1, 69, 5);
+    ASSERT_EQ(block.count, 70);
+    block_fit_workspace work;
+    regression_workspace plain_work;
+    std::vector<block_fit> fits(block.count);
+    for (const genotype_model& model : f.group)
+        for (int p = 0; p <= model.grid.last_position; p += 7) {
+            const genotype_grid& grid = model.grid;
+            EXPECT_EQ(fit_by_genotype_sums(grid.at(0, p), grid.individual_stride(), model.tables, block, work,
+                                           fits.data()),
+                      block.count);
+            for (int j = 0; j < block.count; ++j) {
+                const regression_fit plain = weighted_regression(ni, grid.at(0, p), grid.individual_stride(),
+                                                                 &block.values[j * ni], model.tables, plain_work);
+                EXPECT_NEAR(fits[j].lod, plain.lod, 1e-9) << "position " << p << ", column " << j;
+            }
+        }
+}
+
 // The sums settle complete and missing-value blocks themselves (else the comparison above would
 // only compare the plain fit with itself).
 TEST(genotype_sums, settle_ordinary_blocks_themselves) {
