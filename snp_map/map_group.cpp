@@ -106,12 +106,15 @@ std::vector<mapped_marker> list_markers(const working_map& map, const std::vecto
 }
 
 // The printed distances: the finished map fitted once more with each parent's pairing free to
-// change along the group. Orders and phases are found with the pairing fixed (faster, and the
-// same wherever the parents pair as bivalents); a parent whose homologues change partners along
-// the chromosome would otherwise have every change read as crossovers.
+// change along the group, and (unless switched off) its gametes free to be double reduced. Orders
+// and phases are found with the pairing fixed (faster, and the same wherever the parents pair as
+// bivalents); a parent whose homologues change partners along the chromosome would otherwise have
+// every change read as crossovers, and a double-reduced stretch read as scoring errors (few
+// markers) or as pairs of crossovers (many).
 // The fit starts from `start` (its fractions, error rates and chance of a change, if any).
 multipoint_fit with_pairing_changes(const group_markers& model, multipoint_fit start, const map_settings& settings) {
     start.pairing_changes = true;
+    start.double_reduction = settings.double_reduction;
     fit_multipoint(model, start, false, settings.printed_fit_steps, settings.printed_fit_gain);
     return start;
 }
@@ -420,6 +423,8 @@ std::vector<int> adopt_markers(const marker_scores& family, group_map& g, const 
     for (std::size_t k = 0; k < g.model_markers.size(); ++k) was_at[g.model_markers[k]] = static_cast<int>(k);
     multipoint_fit start = map.fit;
     start.pairing_change = g.printed.pairing_change;
+    start.paired_start = g.printed.paired_start;
+    start.reduced_start = g.printed.reduced_start;
     if (!g.printed.r.empty())
         for (std::size_t k = 1; k < map.order.size(); ++k) {
             const auto here = was_at.find(map.order[k]), before = was_at.find(map.order[k - 1]);

@@ -156,6 +156,8 @@ struct map_settings {
     // mostly move the individuals' error rates a little.
     int printed_fit_steps = 200;
     double printed_fit_gain = 0.02;
+    // The printed fit lets gametes be double reduced (see multipoint_fit::double_reduction).
+    bool double_reduction = true;
 
     search_settings search;
 };
