@@ -3,6 +3,7 @@
 // of parts, and the counts EM takes over an interval.
 #include "double_reduction_chain.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -134,49 +135,66 @@ void parent_start(double paired, double reduced, double* part) {
 
 namespace {
 
-// to = from x table, 16 x 16 each (to[i][j] = sum_k from[i][k] table[k][j]).
-inline void times_table(const double* from, const double (*table)[P], double* to) {
+// The moves a table can hold (those of chance > 0 for some r and change): per part, the parts it
+// can move to. Fewer than half of the 22 x 22, so the passes step over the rest.
+struct table_pattern {
+    int count[P];
+    int to[P][P];
+    int pairs;                // moves in all
+    int from_of[P * P], to_of[P * P];
+};
+const table_pattern& pattern() {
+    static const table_pattern t = [] {
+        parent_interval any;
+        parent_interval_tables(0.1, 0.1, any);
+        table_pattern p{};
+        for (int i = 0; i < P; ++i)
+            for (int j = 0; j < P; ++j)
+                if (any.move[i][j] != 0.0) {
+                    p.to[i][p.count[i]++] = j;
+                    p.from_of[p.pairs] = i;
+                    p.to_of[p.pairs++] = j;
+                }
+        return p;
+    }();
+    return t;
+}
+
+// to[.] += w from[.] over one row of 22.
+inline void add_times(double* __restrict to, const double* __restrict from, double w) {
+#pragma GCC unroll 1
+    for (int l = 0; l < P; ++l) to[l] += w * from[l];
+}
+
+// to = table^T from, 22 x 22 each (to[j][.] = sum_i table[i][j] from[i][.]): a parent's move
+// applied forward to the rows.
+inline void forward_rows(const double (*__restrict table)[P], const double* __restrict from, double* __restrict to) {
+    const table_pattern& p = pattern();
+    std::fill(to, to + X, 0.0);
+    for (int i = 0; i < P; ++i)
+        for (int k = 0; k < p.count[i]; ++k) {
+            const int j = p.to[i][k];
+            add_times(to + j * P, from + i * P, table[i][j]);
+        }
+}
+
+// to = table from (to[i][.] = sum_j table[i][j] from[j][.]): a parent's move applied backward to
+// the rows.
+inline void backward_rows(const double (*__restrict table)[P], const double* __restrict from, double* __restrict to) {
+    const table_pattern& p = pattern();
     for (int i = 0; i < P; ++i) {
         double row[P] = {};
-        for (int k = 0; k < P; ++k) {
-            const double f = from[i * P + k];
-            for (int j = 0; j < P; ++j) row[j] += f * table[k][j];
+        for (int k = 0; k < p.count[i]; ++k) {
+            const int j = p.to[i][k];
+            add_times(row, from + j * P, table[i][j]);
         }
-        for (int j = 0; j < P; ++j) to[i * P + j] = row[j];
+        std::copy(row, row + P, to + i * P);
     }
 }
 
-// to = table^T x from (to[j][l] = sum_i table[i][j] from[i][l]).
-inline void table_transposed_times(const double (*table)[P], const double* from, double* to) {
-    for (int x = 0; x < X; ++x) to[x] = 0.0;
+inline void transpose(const double* __restrict from, double* __restrict to) {
     for (int i = 0; i < P; ++i)
-        for (int j = 0; j < P; ++j) {
-            const double w = table[i][j];
-            if (w == 0.0) continue;
-            for (int l = 0; l < P; ++l) to[j * P + l] += w * from[i * P + l];
-        }
-}
-
-// to = table x from (to[i][l] = sum_j table[i][j] from[j][l]).
-inline void table_times(const double (*table)[P], const double* from, double* to) {
-    for (int i = 0; i < P; ++i) {
-        double row[P] = {};
-        for (int j = 0; j < P; ++j) {
-            const double w = table[i][j];
-            for (int l = 0; l < P; ++l) row[l] += w * from[j * P + l];
-        }
-        for (int l = 0; l < P; ++l) to[i * P + l] = row[l];
-    }
-}
-
-// to = from x table^T (to[i][k] = sum_l from[i][l] table[k][l]).
-inline void times_table_transposed(const double* from, const double (*table)[P], double* to) {
-    for (int i = 0; i < P; ++i)
-        for (int k = 0; k < P; ++k) {
-            double sum = 0.0;
-            for (int l = 0; l < P; ++l) sum += from[i * P + l] * table[k][l];
-            to[i * P + k] = sum;
-        }
+        for (int j = 0; j < P; ++j) to[j * P + i] = from[i * P + j];
 }
 
 }  // namespace
@@ -185,6 +203,7 @@ double double_reduction_passes(int count, const double* e, const parent_interval
                                double* alpha, double* beta, double* carried, double* applied, double* scale) {
     const int M = count;
     double log_l = 0.0;
+    double turned[X], moved[X];
     for (int m = 0; m < M; ++m) {
         double* cur = alpha + static_cast<std::size_t>(m) * X;
         const double* em = e + static_cast<std::size_t>(m) * X;
@@ -192,10 +211,13 @@ double double_reduction_passes(int count, const double* e, const parent_interval
             for (int i = 0; i < P; ++i)
                 for (int j = 0; j < P; ++j) cur[i * P + j] = prior[i] * prior[j];
         } else {
-            // alpha[m] = table^T alpha[m-1] table: parent 2's part first, then parent 1's
+            // alpha[m] = table^T alpha[m-1] table: parent 2's part (the columns, turned into rows)
+            // first, then parent 1's
             double* c = carried + static_cast<std::size_t>(m) * X;
-            times_table(cur - X, interval[m].move, c);
-            table_transposed_times(interval[m].move, c, cur);
+            transpose(cur - X, turned);
+            forward_rows(interval[m].move, turned, moved);
+            transpose(moved, c);
+            forward_rows(interval[m].move, c, cur);
         }
         double sum = 0.0;
         for (int x = 0; x < X; ++x) sum += cur[x] *= em[x];
@@ -204,7 +226,7 @@ double double_reduction_passes(int count, const double* e, const parent_interval
         for (int x = 0; x < X; ++x) cur[x] *= inverse;
         log_l += std::log(sum);
     }
-    // beta[m-1] = table (e[m] beta[m] / scale[m]) table^T
+    // beta[m-1] = table (e[m] beta[m] / scale[m]) table^T: parent 1's part, then parent 2's
     std::fill(beta + static_cast<std::size_t>(M - 1) * X, beta + static_cast<std::size_t>(M) * X, 1.0);
     for (int m = M - 1; m >= 1; --m) {
         const double* after = beta + static_cast<std::size_t>(m) * X;
@@ -213,8 +235,10 @@ double double_reduction_passes(int count, const double* e, const parent_interval
         double y[X];
         for (int x = 0; x < X; ++x) y[x] = em[x] * after[x] * inverse;
         double* u = applied + static_cast<std::size_t>(m) * X;
-        table_times(interval[m].move, y, u);
-        times_table_transposed(u, interval[m].move, beta + static_cast<std::size_t>(m - 1) * X);
+        backward_rows(interval[m].move, y, moved);
+        transpose(moved, u);
+        backward_rows(interval[m].move, u, turned);
+        transpose(turned, beta + static_cast<std::size_t>(m - 1) * X);
     }
     return log_l;
 }
@@ -223,22 +247,27 @@ interval_counts double_reduction_counts(const double* alpha_m, const double* car
                                         const double* e_next, const double* beta_next, double scale_next,
                                         const parent_interval& t, double total) {
     // The chance of a move i1 -> j1 of parent 1 is sum over parent 2's moves of alpha(i1, i2)
-    // table(i2, j2) y(j1, j2) = sum_j2 carried(i1, j2) y(j1, j2): one[i1][j1]; that of parent 2's
-    // i2 -> j2 is sum_i1 alpha(i1, i2) applied(i1, j2): two[i2][j2]. Each count is then its table
-    // summed against these.
+    // table(i2, j2) y(j1, j2) = sum_j2 carried(i1, j2) y(j1, j2); that of parent 2's i2 -> j2 is
+    // sum_i1 alpha(i1, i2) (table y)(i1, j2) = sum_i1 alpha^T(i2, i1) applied(j2, i1). Each count
+    // is its table summed against these, over the moves a table can hold.
+    const table_pattern& p = pattern();
     const double inverse = 1.0 / scale_next;
-    double y[X], one[X], two[X];
+    double y[X], alpha_t[X];
     for (int x = 0; x < X; ++x) y[x] = e_next[x] * beta_next[x] * inverse;
-    times_table_transposed(carried_next, reinterpret_cast<const double(*)[P]>(y), one);
-    table_transposed_times(reinterpret_cast<const double(*)[P]>(alpha_m), applied_next, two);
+    transpose(alpha_m, alpha_t);
     interval_counts n;
-    for (int i = 0; i < P; ++i)
-        for (int j = 0; j < P; ++j) {
-            const double both = one[i * P + j] + two[i * P + j];
-            n.crossings += t.crossings[i][j] * both;
-            n.changes += t.changes[i][j] * both;
-            n.chances += t.chances[i][j] * both;
-        }
+    for (int k = 0; k < p.pairs; ++k) {
+        const int i = p.from_of[k], j = p.to_of[k];
+        const double* __restrict c = carried_next + i * P;
+        const double* __restrict yj = y + j * P;
+        const double* __restrict a = alpha_t + i * P;
+        const double* __restrict u = applied_next + j * P;
+        double both = 0.0;
+        for (int l = 0; l < P; ++l) both += c[l] * yj[l] + a[l] * u[l];
+        n.crossings += t.crossings[i][j] * both;
+        n.changes += t.changes[i][j] * both;
+        n.chances += t.chances[i][j] * both;
+    }
     const double inverse_total = 1.0 / total;
     n.crossings *= inverse_total;
     n.changes *= inverse_total;

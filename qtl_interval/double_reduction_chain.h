@@ -65,8 +65,8 @@ void parent_start(double paired, double reduced, double* part);
 // Scaled forward values alpha and backward values beta (count x 484 each, in the forward's scale)
 // and the scales (count values); returns the natural log likelihood. Kept for the counts: the
 // forward values of marker m-1 carried through parent 2's table only (carried, row m), and
-// parent 1's table applied to the emission x backward values of marker m divided by its scale
-// (applied, row m); both count x 484, row 0 unused. interval[m] is the table of the interval
+// parent 1's table applied to the emission x backward values of marker m divided by its scale,
+// transposed (applied, row m: applied[j2][i1]); both count x 484, row 0 unused. interval[m] is the table of the interval
 // before marker m (interval[0] unused); start: 22 values (parent_start). e: count x 484 emissions.
 double double_reduction_passes(int count, const double* e, const parent_interval* interval, const double* start,
                                double* alpha, double* beta, double* carried, double* applied, double* scale);

@@ -350,7 +350,19 @@ void reduction_expectations(const group_markers& g, const marker_inputs& in, con
                             const std::vector<parent_interval>& interval, const reduction_work& w, double* sw,
                             double* er, interval_counts& n, double* starts) {
     const int M = g.count, N = g.individual_count;
-    constexpr int PP = parent_parts;
+    // per state: how many of the two parents' parts are paired, and how many double reduced (the
+    // row is parent 1's part, the column parent 2's)
+    static const struct state_kinds {
+        double paired[RS], reduced[RS];
+    } kinds = [] {
+        state_kinds k{};
+        for (int x = 0; x < RS; ++x)
+            for (const int part : {x / parent_parts, x % parent_parts}) {
+                k.reduced[x] += part >= first_reduced_part ? 1.0 : 0.0;
+                k.paired[x] += part >= bivalent_parts && part < first_reduced_part ? 1.0 : 0.0;
+            }
+        return k;
+    }();
     for (int m = 0; m < M; ++m) {
         const std::size_t at = static_cast<std::size_t>(m) * RS;
         const double* am = w.alpha.data() + at;
@@ -366,14 +378,11 @@ void reduction_expectations(const group_markers& g, const marker_inputs& in, con
         }
         if (!(all > 0.0)) continue;
         if (scored) er[m] += wrong / all;
-        // the parts of either parent: the row (parent 1) and the column (parent 2) of the state
         double paired = 0.0, reduced = 0.0;
         for (int x = 0; x < RS; ++x) {
             const double p = am[x] * bm[x];
-            for (const int part : {x / PP, x % PP}) {
-                if (part >= first_reduced_part) reduced += p;
-                else if (part >= bivalent_parts) paired += p;
-            }
+            paired += p * kinds.paired[x];
+            reduced += p * kinds.reduced[x];
         }
         if (m == 0) {
             starts[0] = paired / all;
