@@ -21,15 +21,21 @@ namespace {
 // well as the family's: a map still rough when they were judged may have made crossovers of a
 // sound individual look like wrong scores. Their error rates are estimated under the map as it
 // stands (its fractions and the markers' rates kept) from `full`, the map's markers with every
-// individual's scores.
+// individual's scores. With double reduction they are judged under the model that has it (at the
+// settings' rates), as the printed distances will read them: an individual with double-reduced
+// stretches reads as many crossovers or wrong scores without it.
 std::vector<int> sound_after_all(const group_markers& full, const multipoint_fit& fit, const std::vector<int>& left_out,
                                  const map_settings& settings) {
     std::vector<double> rate = fit.individual_error;
     if (left_out.empty() || rate.size() != static_cast<std::size_t>(full.individual_count)) return {};
     for (int i : left_out) rate[i] = fit.error_rate;
     std::vector<double> switches = fit.individual_switches;
+    const reduction_rates judged_rates{settings.judged_paired_start, settings.judged_reduced_start};
+    const bool reduced = settings.double_reduction;
     for (int step = 0; step < settings.rejudge_steps; ++step) {
-        const expectation x = expectation_step(full, fit.r, rate, nullptr, marker_rates_of(fit));
+        const expectation x = reduced ? expectation_step(full, fit.r, rate, nullptr, marker_rates_of(fit), nullptr,
+                                                         settings.judged_pairing_change, &judged_rates)
+                                      : expectation_step(full, fit.r, rate, nullptr, marker_rates_of(fit));
         for (int i : left_out) {
             rate[i] = std::clamp(x.individual_errors[i] / std::max(1.0, x.individual_scored[i]), settings.min_rejudged_error,
                                  settings.max_rejudged_error);
