@@ -192,7 +192,7 @@ multipoint_fit take_fit(state_reader& r, const char* name) {
     return f;
 }
 
-constexpr const char* state_title = "snp_map group state, version 1";
+constexpr const char* state_title = "snp_map group state, version 2";
 
 }  // namespace
 
@@ -250,7 +250,8 @@ void write_group_state(const std::string& name, const marker_scores& data, const
 group_map read_group_state(const std::string& name, const marker_scores& data, int label, const std::vector<int>& members) {
     state_reader r{open_input(11, name), {}, 0};
     std::string_view line;
-    if (!read_line(r.in, line) || line != state_title) bad_state(r, "not a state file of snp_map --group");
+    if (!read_line(r.in, line) || line != state_title)
+        bad_state(r, "not a state file of this version of snp_map --group (map the group again)");
     take_line(r, "family");
     if (integer(r) != data.marker_count || integer(r) != data.individual_count ||
         std::string(field(r)) != std::to_string(score_checksum(data)))
