@@ -165,7 +165,7 @@ int main(int argc, char** argv) {
     int mapped_groups = 0;
     for (const group_map& g : maps) mapped_groups += g.mapped ? 1 : 0;
     write_report_head(report, full_path(marker_file), grouped ? full_path(grouping_file) : "none (one group)", mapped_groups,
-                      data.individual_count);
+                      data.individual_count, settings.double_reduction);
     for (const group_map& g : maps) {
         if (g.member_count < settings.min_group_markers) continue;
         const std::string group_stem = stem + "_LG" + std::to_string(g.group);
