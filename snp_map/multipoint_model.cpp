@@ -1,8 +1,9 @@
 // Multipoint model of one linkage group on the genotype model's hidden Markov model (in the nine
-// pairing configurations apart, or joined by changes of pairing; see hidden_markov_model.h and
-// pairing_change_chain.h) with a scoring-error term: EM for the adjacent recombination fractions,
-// the scoring-error rates and the chance of a change, and the likelihood of other phases, orders,
-// insertions and renumberings with everything else fixed.
+// pairing configurations apart, or joined by changes of pairing, with or without double-reduced
+// gametes; see hidden_markov_model.h, pairing_change_chain.h and double_reduction_chain.h) with a
+// scoring-error term: EM for the adjacent recombination fractions, the scoring-error rates and the
+// rates of the chains, and the likelihood of other phases, orders, insertions and renumberings with
+// everything else fixed.
 #include "multipoint_model.h"
 
 #include <omp.h>
@@ -299,7 +300,7 @@ double coupled_expectations(const group_markers& g, const marker_inputs& in, int
 // ---- Double-reduced gametes as well (see double_reduction_chain.h) --------------------------------
 constexpr int RS = reduction_states;
 
-// The expected dosage of each of the 256 states at every marker (count x 256): the sum of the
+// The expected dosage of each of the 484 states at every marker (count x 484): the sum of the
 // parents' gametes' alleles, a double-reduced gamete carrying its homologue's allele twice.
 std::vector<int> reduction_dosages(const group_markers& g) {
     const parent_part_tables& parts = parent_parts_table();

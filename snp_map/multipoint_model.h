@@ -1,8 +1,9 @@
 // Multipoint model of one linkage group: the hidden Markov model of the QTL genotype model (nine
 // bivalent pairing configurations of 16 gamete-pair states, r^k (1-r)^(4-k) for k homologues
 // switched) with a scoring-error term, and optionally a chance that a parent's pairing changes
-// between markers; EM estimates of the adjacent recombination fractions, the error rates and that
-// chance, and the likelihood of other phases of one marker with everything else fixed.
+// between markers and double-reduced gametes; EM estimates of the adjacent recombination
+// fractions, the error rates and those chances, and the likelihood of other phases of one marker
+// with everything else fixed.
 #pragma once
 #include <array>
 #include <vector>
