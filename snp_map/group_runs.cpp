@@ -84,7 +84,9 @@ void put_doubles(out_file* out, const char* name, const std::vector<double>& v) 
 void put_fit(out_file* out, const char* name, const multipoint_fit& f) {
     put_line(out, std::string(name) + " " + hex(f.error_rate) + " " + std::to_string(f.marker_rates ? 1 : 0) + " " +
                       std::to_string(f.pairing_changes ? 1 : 0) + " " + hex(f.pairing_change) + " " +
-                      hex(f.log10_likelihood) + " " + std::to_string(f.iterations));
+                      hex(f.log10_likelihood) + " " + std::to_string(f.iterations) + " " +
+                      std::to_string(f.double_reduction ? 1 : 0) + " " + hex(f.paired_start) + " " + hex(f.reduced_start) + " " +
+                      hex(f.reduced_share));
     put_doubles(out, "r", f.r);
     put_doubles(out, "individual_error", f.individual_error);
     put_doubles(out, "marker_rate", f.marker_rate);
@@ -176,6 +178,10 @@ multipoint_fit take_fit(state_reader& r, const char* name) {
     f.pairing_change = real(r);
     f.log10_likelihood = real(r);
     f.iterations = static_cast<int>(integer(r));
+    f.double_reduction = integer(r) != 0;
+    f.paired_start = real(r);
+    f.reduced_start = real(r);
+    f.reduced_share = real(r);
     line_done(r);
     f.r = take_doubles(r, "r");
     f.individual_error = take_doubles(r, "individual_error");
@@ -186,7 +192,7 @@ multipoint_fit take_fit(state_reader& r, const char* name) {
     return f;
 }
 
-constexpr const char* state_title = "snp_map group state, version 1";
+constexpr const char* state_title = "snp_map group state, version 2";
 
 }  // namespace
 
@@ -244,7 +250,8 @@ void write_group_state(const std::string& name, const marker_scores& data, const
 group_map read_group_state(const std::string& name, const marker_scores& data, int label, const std::vector<int>& members) {
     state_reader r{open_input(11, name), {}, 0};
     std::string_view line;
-    if (!read_line(r.in, line) || line != state_title) bad_state(r, "not a state file of snp_map --group");
+    if (!read_line(r.in, line) || line != state_title)
+        bad_state(r, "not a state file of this version of snp_map --group (map the group again)");
     take_line(r, "family");
     if (integer(r) != data.marker_count || integer(r) != data.individual_count ||
         std::string(field(r)) != std::to_string(score_checksum(data)))

@@ -40,6 +40,10 @@ std::string usage_text() {
     "Options:\n"
     "  --one-group        map the whole file as one linkage group, even when STEM.SNPchi exists\n"
     "  --min-markers N    smallest group that is mapped (default " + std::to_string(defaults.min_group_markers) + ")\n"
+    "  --no-double-reduction\n"
+    "                     print distances from the model without double-reduced gametes (pairings\n"
+    "                     may still change along the group); by default a gamete may carry two\n"
+    "                     copies of one homologue where a quadrivalent could make it\n"
     "  --threads N        threads to use (default: all cores, or OMP_NUM_THREADS)\n"
     "  --group K          map group K only, into STEM_LGK.mapgroup (the group's state; no map files)\n"
     "  --finish           read STEM_LGk.mapgroup of every group k instead of mapping, then finish as a\n"
@@ -49,7 +53,8 @@ std::string usage_text() {
     "  --version          the suite's version\n";
 }
 
-const known_option options_known[] = {{"one-group", false}, {"min-markers", true}, {"threads", true}, {"group", true}, {"finish", false}};
+const known_option options_known[] = {{"one-group", false}, {"min-markers", true}, {"threads", true},
+                                      {"group", true},      {"finish", false},     {"no-double-reduction", false}};
 
 bool file_exists(const std::string& name) {
     struct stat info {};
@@ -73,6 +78,7 @@ int main(int argc, char** argv) {
     map_settings settings{};
     settings.min_group_markers =
         static_cast<int>(option_integer(options, "min-markers", settings.min_group_markers, 2, 1000000));
+    settings.double_reduction = !has_option(options, "no-double-reduction");
     const int only_group = static_cast<int>(option_integer(options, "group", 0, 1, 1000000));
     const bool finish = has_option(options, "finish");
     if (only_group > 0 && finish) usage_error("snp_map", "--group and --finish are two separate runs");
@@ -159,7 +165,7 @@ int main(int argc, char** argv) {
     int mapped_groups = 0;
     for (const group_map& g : maps) mapped_groups += g.mapped ? 1 : 0;
     write_report_head(report, full_path(marker_file), grouped ? full_path(grouping_file) : "none (one group)", mapped_groups,
-                      data.individual_count);
+                      data.individual_count, settings.double_reduction);
     for (const group_map& g : maps) {
         if (g.member_count < settings.min_group_markers) continue;
         const std::string group_stem = stem + "_LG" + std::to_string(g.group);

@@ -21,15 +21,21 @@ namespace {
 // well as the family's: a map still rough when they were judged may have made crossovers of a
 // sound individual look like wrong scores. Their error rates are estimated under the map as it
 // stands (its fractions and the markers' rates kept) from `full`, the map's markers with every
-// individual's scores.
+// individual's scores. With double reduction they are judged under the model that has it (at the
+// settings' rates), as the printed distances will read them: an individual with double-reduced
+// stretches reads as many crossovers or wrong scores without it.
 std::vector<int> sound_after_all(const group_markers& full, const multipoint_fit& fit, const std::vector<int>& left_out,
                                  const map_settings& settings) {
     std::vector<double> rate = fit.individual_error;
     if (left_out.empty() || rate.size() != static_cast<std::size_t>(full.individual_count)) return {};
     for (int i : left_out) rate[i] = fit.error_rate;
     std::vector<double> switches = fit.individual_switches;
+    const reduction_rates judged_rates{settings.judged_paired_start, settings.judged_reduced_start};
+    const bool reduced = settings.double_reduction;
     for (int step = 0; step < settings.rejudge_steps; ++step) {
-        const expectation x = expectation_step(full, fit.r, rate, nullptr, marker_rates_of(fit));
+        const expectation x = reduced ? expectation_step(full, fit.r, rate, nullptr, marker_rates_of(fit), nullptr,
+                                                         settings.judged_pairing_change, &judged_rates)
+                                      : expectation_step(full, fit.r, rate, nullptr, marker_rates_of(fit));
         for (int i : left_out) {
             rate[i] = std::clamp(x.individual_errors[i] / std::max(1.0, x.individual_scored[i]), settings.min_rejudged_error,
                                  settings.max_rejudged_error);
@@ -106,12 +112,15 @@ std::vector<mapped_marker> list_markers(const working_map& map, const std::vecto
 }
 
 // The printed distances: the finished map fitted once more with each parent's pairing free to
-// change along the group. Orders and phases are found with the pairing fixed (faster, and the
-// same wherever the parents pair as bivalents); a parent whose homologues change partners along
-// the chromosome would otherwise have every change read as crossovers.
+// change along the group, and (unless switched off) its gametes free to be double reduced. Orders
+// and phases are found with the pairing fixed (faster, and the same wherever the parents pair as
+// bivalents); a parent whose homologues change partners along the chromosome would otherwise have
+// every change read as crossovers, and a double-reduced stretch read as scoring errors (few
+// markers) or as pairs of crossovers (many).
 // The fit starts from `start` (its fractions, error rates and chance of a change, if any).
 multipoint_fit with_pairing_changes(const group_markers& model, multipoint_fit start, const map_settings& settings) {
     start.pairing_changes = true;
+    start.double_reduction = settings.double_reduction;
     fit_multipoint(model, start, false, settings.printed_fit_steps, settings.printed_fit_gain);
     return start;
 }
@@ -420,6 +429,8 @@ std::vector<int> adopt_markers(const marker_scores& family, group_map& g, const 
     for (std::size_t k = 0; k < g.model_markers.size(); ++k) was_at[g.model_markers[k]] = static_cast<int>(k);
     multipoint_fit start = map.fit;
     start.pairing_change = g.printed.pairing_change;
+    start.paired_start = g.printed.paired_start;
+    start.reduced_start = g.printed.reduced_start;
     if (!g.printed.r.empty())
         for (std::size_t k = 1; k < map.order.size(); ++k) {
             const auto here = was_at.find(map.order[k]), before = was_at.find(map.order[k - 1]);

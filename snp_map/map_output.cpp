@@ -70,7 +70,7 @@ void write_group_markers(out_file* out, const marker_scores& data, const group_m
 }
 
 void write_report_head(out_file* out, const std::string& marker_file, const std::string& grouping, int groups_mapped,
-                       int individuals) {
+                       int individuals, bool double_reduction) {
     line(out, std::string("snp_map ") + suite_version() + ": phased linkage maps");
     line(out, "Marker file:  " + marker_file);
     line(out, "Grouping:     " + grouping);
@@ -79,7 +79,12 @@ void write_report_head(out_file* out, const std::string& marker_file, const std:
     line(out, "");
     line(out, "Positions are Haldane cM from the multipoint model (EM on the adjacent recombination fractions");
     line(out, "with a scoring-error rate, and a chance that a parent's homologues change partners between two");
-    line(out, "markers, as in a quadrivalent). Phase digits: 2 = the homologue carries the scored allele, 1 = it");
+    if (double_reduction) {
+        line(out, "markers, as in a quadrivalent, where a gamete may also carry two copies of one homologue: double");
+        line(out, "reduction). Phase digits: 2 = the homologue carries the scored allele, 1 = it");
+    } else {
+        line(out, "markers, as in a quadrivalent). Phase digits: 2 = the homologue carries the scored allele, 1 = it");
+    }
     line(out, "does not (P1 homologues 1-4, P2 homologues 5-8). LOD P1 / LOD P2: log10 likelihood of the");
     line(out, "marker's phase in that parent against the best other phase, all else fixed ('-': the parent");
     line(out, "does not segregate for it). Error %: the expected share of the marker's scores that the model");
@@ -114,6 +119,13 @@ void write_report_group(out_file* out, const marker_scores& data, const group_ma
                   g.printed.pairing_change, g.printed.pairing_change * static_cast<double>(g.model.count > 1 ? g.model.count - 1 : 0),
                   fixed_length);
     line(out, b);
+    if (g.printed.double_reduction) {
+        std::snprintf(b, sizeof b,
+                      "  double-reduced gametes %.2f%% along the map (at its first marker: paired gametes %.4f, double "
+                      "reduced %.4f)",
+                      100.0 * g.printed.reduced_share, g.printed.paired_start, g.printed.reduced_start);
+        line(out, b);
+    }
     if (!g.left_out_individuals.empty()) {
         // numbered as the individuals' columns of the marker file, 1 first
         std::string which;

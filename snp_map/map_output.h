@@ -18,7 +18,8 @@ void write_group_markers(out_file* out, const marker_scores& data, const group_m
 
 // The report's head, one group's section, and the closing list of left-out markers.
 void write_report_head(out_file* out, const std::string& marker_file, const std::string& grouping, int groups_mapped,
-                       int individuals);
+                       int individuals,
+                       bool double_reduction);
 // individual_names: the sample names of the marker file's individuals (STEM_individuals.tsv), or
 // none; individuals left out are named by them as well as by number.
 void write_report_group(out_file* out, const marker_scores& data, const group_map& g, const std::string& map_file,

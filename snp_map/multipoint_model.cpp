@@ -1,8 +1,9 @@
 // Multipoint model of one linkage group on the genotype model's hidden Markov model (in the nine
-// pairing configurations apart, or joined by changes of pairing; see hidden_markov_model.h and
-// pairing_change_chain.h) with a scoring-error term: EM for the adjacent recombination fractions,
-// the scoring-error rates and the chance of a change, and the likelihood of other phases, orders,
-// insertions and renumberings with everything else fixed.
+// pairing configurations apart, or joined by changes of pairing, with or without double-reduced
+// gametes; see hidden_markov_model.h, pairing_change_chain.h and double_reduction_chain.h) with a
+// scoring-error term: EM for the adjacent recombination fractions, the scoring-error rates and the
+// rates of the chains, and the likelihood of other phases, orders, insertions and renumberings with
+// everything else fixed.
 #include "multipoint_model.h"
 
 #include <omp.h>
@@ -15,6 +16,7 @@
 #include "map_function.h"
 #include "marker_screening.h"
 #include "pairing_change_chain.h"
+#include "double_reduction_chain.h"
 
 namespace {
 
@@ -295,6 +297,111 @@ double coupled_expectations(const group_markers& g, const marker_inputs& in, int
     return changes;
 }
 
+// ---- Double-reduced gametes as well (see double_reduction_chain.h) --------------------------------
+constexpr int RS = reduction_states;
+
+// The expected dosage of each of the 484 states at every marker (count x 484): the sum of the
+// parents' gametes' alleles, a double-reduced gamete carrying its homologue's allele twice.
+std::vector<int> reduction_dosages(const group_markers& g) {
+    const parent_part_tables& parts = parent_parts_table();
+    std::vector<int> dosage(static_cast<std::size_t>(g.count) * RS);
+    for (int m = 0; m < g.count; ++m) {
+        int part[2][parent_parts];
+        for (int p = 0; p < 2; ++p)
+            for (int i = 0; i < parent_parts; ++i)
+                part[p][i] = (g.phase[m][4 * p + parts.homologue[i][0]] == 2) + (g.phase[m][4 * p + parts.homologue[i][1]] == 2);
+        int* d = &dosage[static_cast<std::size_t>(m) * RS];
+        for (int i = 0; i < parent_parts; ++i)
+            for (int j = 0; j < parent_parts; ++j) d[i * parent_parts + j] = part[0][i] + part[1][j];
+    }
+    return dosage;
+}
+
+// Work arrays of the chain with double reduction for `count` markers.
+struct reduction_work {
+    std::vector<double> alpha, beta, carried, applied, emission, scale, chance;
+};
+void size_reduction_work(reduction_work& w, int count) {
+    const std::size_t cells = static_cast<std::size_t>(count) * RS;
+    w.alpha.resize(cells);
+    w.beta.resize(cells);
+    w.carried.resize(cells);
+    w.applied.resize(cells);
+    w.emission.resize(cells);
+    w.scale.resize(static_cast<std::size_t>(count));
+    w.chance.resize(static_cast<std::size_t>(count) * 5);
+}
+
+// Individual i's passes over the chain with double reduction; returns the natural log likelihood.
+// start: the chance of each part at the first marker (22 values).
+double reduction_passes(const group_markers& g, const marker_inputs& in, const std::vector<int>& dosage, int i,
+                        const std::vector<parent_interval>& interval, const double* start, double error_rate,
+                        const double* marker_rate, reduction_work& w) {
+    score_chances(g, in, i, error_rate, marker_rate, w.chance.data());
+    hmm_emissions({dosage.data(), RS, w.chance.data(), 5}, RS, 0, g.count, w.emission.data());
+    return double_reduction_passes(g.count, w.emission.data(), interval.data(), start, w.alpha.data(), w.beta.data(),
+                                   w.carried.data(), w.applied.data(), w.scale.data());
+}
+
+// Individual i's expected crossovers per interval (sw[m]) and wrong scores per marker (er[m]),
+// added; its counts for the chance of a change, added to n; its expected paired and
+// double-reduced gametes at the first marker (both parents), written to starts[0] and starts[1],
+// and its double-reduced gametes summed over the markers, to starts[2].
+void reduction_expectations(const group_markers& g, const marker_inputs& in, const std::vector<int>& dosage, int i,
+                            const std::vector<parent_interval>& interval, const reduction_work& w, double* sw,
+                            double* er, interval_counts& n, double* starts) {
+    const int M = g.count, N = g.individual_count;
+    // per state: how many of the two parents' parts are paired, and how many double reduced (the
+    // row is parent 1's part, the column parent 2's)
+    static const struct state_kinds {
+        double paired[RS], reduced[RS];
+    } kinds = [] {
+        state_kinds k{};
+        for (int x = 0; x < RS; ++x)
+            for (const int part : {x / parent_parts, x % parent_parts}) {
+                k.reduced[x] += part >= first_reduced_part ? 1.0 : 0.0;
+                k.paired[x] += part >= bivalent_parts && part < first_reduced_part ? 1.0 : 0.0;
+            }
+        return k;
+    }();
+    for (int m = 0; m < M; ++m) {
+        const std::size_t at = static_cast<std::size_t>(m) * RS;
+        const double* am = w.alpha.data() + at;
+        const double* bm = w.beta.data() + at;
+        const int obs = g.score[static_cast<std::size_t>(m) * N + i];
+        const bool scored = counted(in, m, obs);
+        const int* d = &dosage[at];
+        double all = 0.0, wrong = 0.0;
+        for (int x = 0; x < RS; ++x) {
+            const double p = am[x] * bm[x];
+            all += p;
+            wrong += scored && d[x] != obs ? p : 0.0;
+        }
+        if (!(all > 0.0)) continue;
+        if (scored) er[m] += wrong / all;
+        double paired = 0.0, reduced = 0.0;
+        for (int x = 0; x < RS; ++x) {
+            const double p = am[x] * bm[x];
+            paired += p * kinds.paired[x];
+            reduced += p * kinds.reduced[x];
+        }
+        if (m == 0) {
+            starts[0] = paired / all;
+            starts[1] = reduced / all;
+        }
+        starts[2] += reduced / all;
+        if (m + 1 < M) {
+            const std::size_t next = at + RS;
+            const interval_counts c = double_reduction_counts(am, w.carried.data() + next, w.applied.data() + next,
+                                                              w.emission.data() + next, w.beta.data() + next,
+                                                              w.scale[m + 1], interval[m + 1], all);
+            sw[m + 1] += c.crossings;
+            n.changes += c.changes;
+            n.chances += c.chances;
+        }
+    }
+}
+
 }  // namespace
 
 double mean_marker_rate(const multipoint_fit& fit) {
@@ -309,10 +416,22 @@ expectation expectation_step(const group_markers& g, const std::vector<double>& 
 
 expectation expectation_step(const group_markers& g, const std::vector<double>& r,
                              const std::vector<double>& individual_error, const std::vector<unsigned>* active,
-                             const double* marker_rate, const std::vector<unsigned>* first, double pairing_change) {
+                             const double* marker_rate, const std::vector<unsigned>* first, double pairing_change,
+                             const reduction_rates* reduced) {
     const int M = g.count, N = g.individual_count;
     const marker_inputs in = model_inputs(g);
-    const bool coupled = pairing_change > 0.0;
+    const bool coupled = pairing_change > 0.0 && !reduced;
+    std::vector<int> reduced_dosage;
+    std::vector<parent_interval> interval;
+    double start[parent_parts] = {};
+    if (reduced) {
+        reduced_dosage = reduction_dosages(g);
+        interval.resize(static_cast<std::size_t>(M));
+        for (int m = 1; m < M; ++m) parent_interval_tables(r[m], pairing_change, interval[m]);
+        parent_start(reduced->paired_start, reduced->reduced_start, start);
+    }
+    std::vector<interval_counts> reduction_counts(reduced ? static_cast<std::size_t>(N) : 0);
+    std::vector<double> starts(reduced ? 3 * static_cast<std::size_t>(N) : 0, 0.0);
     // Per individual first, summed in individual order afterwards, so that the sums do not
     // depend on the number of threads.
     std::vector<double> switches(static_cast<std::size_t>(N) * M, 0.0), errors(static_cast<std::size_t>(N) * M, 0.0);
@@ -323,7 +442,9 @@ expectation expectation_step(const group_markers& g, const std::vector<double>& 
 #pragma omp parallel
     {
         model_work w[C];
-        if (coupled) size_work(w[0], M, CS);
+        reduction_work rw;
+        if (reduced) size_reduction_work(rw, M);
+        else if (coupled) size_work(w[0], M, CS);
         else
             for (model_work& x : w) size_work(x, M);
 #pragma omp for schedule(dynamic, 4)
@@ -335,6 +456,13 @@ expectation expectation_step(const group_markers& g, const std::vector<double>& 
                 continue;
             }
             counts[i] = 1;
+            if (reduced) {
+                likely[i] = all_configurations;
+                log_l[i] = reduction_passes(g, in, reduced_dosage, i, interval, start, individual_error[i], marker_rate, rw);
+                reduction_expectations(g, in, reduced_dosage, i, interval, rw, &switches[static_cast<std::size_t>(i) * M],
+                                       &errors[static_cast<std::size_t>(i) * M], reduction_counts[i], &starts[3 * static_cast<std::size_t>(i)]);
+                continue;
+            }
             if (coupled) {
                 likely[i] = all_configurations;
                 log_l[i] = coupled_passes(g, in, i, r, pairing_change, individual_error[i], marker_rate, w[0]);
@@ -392,6 +520,16 @@ expectation expectation_step(const group_markers& g, const std::vector<double>& 
     double total = 0.0;
     for (int i = 0; i < N; ++i) {
         total += log_l[i];
+        if (reduced) {
+            const interval_counts& n = reduction_counts[i];
+            x.pairing_changes += n.changes;
+            x.change_chances += n.chances;
+            x.paired_starts += starts[3 * static_cast<std::size_t>(i)];
+            x.reduced_starts += starts[3 * static_cast<std::size_t>(i) + 1];
+            x.reduced_gametes += starts[3 * static_cast<std::size_t>(i) + 2];
+            x.start_chances += counts[i] ? 2.0 : 0.0;
+            continue;
+        }
         x.pairing_changes += changes[i];
         x.change_chances += counts[i] ? 2.0 * (M - 1) : 0.0;
     }
@@ -415,22 +553,36 @@ double drawn_rate(double errors, double scored, double mean) {
 // Chance of a pairing change per interval: the bounds of its estimate (above 0, so that EM can
 // still move it), and its start.
 constexpr double smallest_change = 1e-7, largest_change = 0.2, first_change = 0.005;
+// The same for the chances that a gamete starts paired or double reduced at the first marker.
+constexpr double smallest_start = 1e-6, largest_start = 0.3, first_start = 0.01;
+
+// Where theta's rates of the chain lie: the chance of a change, then the chances of starting
+// paired and double reduced (with_reduction).
+struct chain_rates {
+    bool with_change = false, with_reduction = false;
+    std::size_t tail() const { return (with_change ? 1 : 0) + (with_reduction ? 2 : 0); }
+};
 
 // The EM map: the next values from the expectations at the given ones.
 // theta = (r[1..M-1], error rate of individual 0 .. N-1[, error rate of marker 0 .. M-1][, chance
 // of a pairing change]).
 std::vector<double> em_update(const group_markers& g, const std::vector<double>& theta, bool with_markers,
-                              bool with_change, bool fixed_error, double& log10_l, std::vector<unsigned>& active, bool full,
+                              chain_rates chain, bool fixed_error, double& log10_l, std::vector<unsigned>& active, bool full,
                               expectation* keep = nullptr) {
     const int M = g.count, N = g.individual_count;
+    const bool with_change = chain.with_change, with_reduction = chain.with_reduction;
     std::vector<double> r(static_cast<std::size_t>(M), 0.0);
     for (int m = 1; m < M; ++m) r[m] = theta[m - 1];
     const std::vector<double> error(theta.begin() + (M - 1), theta.begin() + (M - 1 + N));
     const double* marker_rate = with_markers ? theta.data() + (M - 1 + N) : nullptr;
-    const double change = with_change ? theta.back() : 0.0;
+    const std::size_t at_change = theta.size() - chain.tail();
+    const double change = with_change ? theta[at_change] : 0.0;
+    reduction_rates reduced;
+    if (with_reduction) reduced = {theta[at_change + 1], theta[at_change + 2]};
     // a full step works out first the configurations that mattered before
     const bool hint = full && active.size() == static_cast<std::size_t>(N);
-    expectation x = expectation_step(g, r, error, full ? nullptr : &active, marker_rate, hint ? &active : nullptr, change);
+    expectation x = expectation_step(g, r, error, full ? nullptr : &active, marker_rate, hint ? &active : nullptr, change,
+                                     with_reduction ? &reduced : nullptr);
     if (full) active = x.likely_configurations;
     log10_l = x.log10_likelihood;
     std::vector<double> next(theta.size());
@@ -451,19 +603,28 @@ std::vector<double> em_update(const group_markers& g, const std::vector<double>&
             next[M - 1 + N + m] = fixed_error ? marker_rate[m] : drawn_rate(x.marker_errors[m], x.scored[m], marker_mean);
     }
     if (with_change)
-        next.back() = x.change_chances > 0.0 ? std::clamp(x.pairing_changes / x.change_chances, smallest_change, largest_change)
-                                             : change;
+        next[at_change] = x.change_chances > 0.0
+                              ? std::clamp(x.pairing_changes / x.change_chances, smallest_change, largest_change)
+                              : change;
+    if (with_reduction) {
+        const bool any = x.start_chances > 0.0;
+        next[at_change + 1] = any ? std::clamp(x.paired_starts / x.start_chances, smallest_start, largest_start) : reduced.paired_start;
+        next[at_change + 2] = any ? std::clamp(x.reduced_starts / x.start_chances, smallest_start, largest_start) : reduced.reduced_start;
+    }
     if (keep) *keep = std::move(x);
     return next;
 }
 
 // error: the error rates of theta's start (individuals, then markers), kept when fixed.
 std::vector<double> clamped(std::vector<double> theta, int M, bool fixed_error, const std::vector<double>& error,
-                            bool with_change) {
+                            chain_rates chain) {
     for (int k = 0; k + 1 < M; ++k) theta[k] = std::clamp(theta[k], smallest_r, largest_r);
     for (std::size_t i = 0; i < error.size(); ++i)
         theta[M - 1 + i] = fixed_error ? error[i] : std::clamp(theta[M - 1 + i], smallest_error, largest_error);
-    if (with_change) theta.back() = std::clamp(theta.back(), smallest_change, largest_change);
+    const std::size_t at_change = theta.size() - chain.tail();
+    if (chain.with_change) theta[at_change] = std::clamp(theta[at_change], smallest_change, largest_change);
+    if (chain.with_reduction)
+        for (std::size_t k = at_change + 1; k < theta.size(); ++k) theta[k] = std::clamp(theta[k], smallest_start, largest_start);
     return theta;
 }
 
@@ -485,17 +646,23 @@ void fit_multipoint(const group_markers& g, multipoint_fit& fit, bool fixed_erro
     else if (fit.marker_rate.size() != static_cast<std::size_t>(M))
         fit.marker_rate.assign(static_cast<std::size_t>(M), std::max(smallest_error, 0.25 * fit.error_rate));
     const bool with_markers = fit.marker_rates, with_change = fit.pairing_changes;
+    const chain_rates chain{with_change, with_change && fit.double_reduction};
     // the configurations that mattered in the fit before, if any: a hint for the first full step
     std::vector<unsigned> active = fit.active;
-    std::vector<double> theta(static_cast<std::size_t>(M - 1 + N) + fit.marker_rate.size() + (with_change ? 1 : 0));
+    std::vector<double> theta(static_cast<std::size_t>(M - 1 + N) + fit.marker_rate.size() + chain.tail());
     for (int m = 1; m < M; ++m) theta[m - 1] = fit.r[m];
     std::copy(fit.individual_error.begin(), fit.individual_error.end(), theta.begin() + (M - 1));
     std::copy(fit.marker_rate.begin(), fit.marker_rate.end(), theta.begin() + (M - 1 + N));
-    if (with_change) theta.back() = fit.pairing_change > 0.0 ? fit.pairing_change : first_change;
+    const std::size_t at_change = theta.size() - chain.tail();
+    if (with_change) theta[at_change] = fit.pairing_change > 0.0 ? fit.pairing_change : first_change;
+    if (chain.with_reduction) {
+        theta[at_change + 1] = fit.paired_start > 0.0 ? fit.paired_start : first_start;
+        theta[at_change + 2] = fit.reduced_start > 0.0 ? fit.reduced_start : first_start;
+    }
     const std::vector<double> error0(theta.begin() + (M - 1), theta.begin() + (M - 1 + N) + fit.marker_rate.size());
-    theta = clamped(theta, M, fixed_error, error0, with_change);
+    theta = clamped(theta, M, fixed_error, error0, chain);
     auto update = [&](const std::vector<double>& t, double& l, bool full, expectation* keep = nullptr) {
-        return em_update(g, t, with_markers, with_change, fixed_error, l, active, full, keep);
+        return em_update(g, t, with_markers, chain, fixed_error, l, active, full, keep);
     };
     int steps = 0, cycle = 0;
     double l0 = 0.0, l1 = 0.0, l2 = 0.0;
@@ -523,7 +690,7 @@ void fit_multipoint(const group_markers& g, multipoint_fit& fit, bool fixed_erro
             std::vector<double> jump(theta.size());
             for (std::size_t k = 0; k < theta.size(); ++k)
                 jump[k] = theta[k] - 2.0 * alpha * step[k] + alpha * alpha * curve[k];
-            jump = clamped(jump, M, fixed_error, error0, with_change);
+            jump = clamped(jump, M, fixed_error, error0, chain);
             double lj = 0.0;
             std::vector<double> after_jump = update(jump, lj, false);
             ++steps;
@@ -549,7 +716,10 @@ void fit_multipoint(const group_markers& g, multipoint_fit& fit, bool fixed_erro
     fit.r[0] = 0.0;
     std::copy(theta.begin() + (M - 1), theta.begin() + (M - 1 + N), fit.individual_error.begin());
     std::copy(theta.begin() + (M - 1 + N), theta.begin() + (M - 1 + N) + fit.marker_rate.size(), fit.marker_rate.begin());
-    fit.pairing_change = with_change ? theta.back() : 0.0;
+    fit.pairing_change = with_change ? theta[at_change] : 0.0;
+    fit.paired_start = chain.with_reduction ? theta[at_change + 1] : 0.0;
+    fit.reduced_start = chain.with_reduction ? theta[at_change + 2] : 0.0;
+    fit.reduced_share = x.start_chances > 0.0 ? x.reduced_gametes / (x.start_chances * M) : 0.0;
     double errors = 0.0, scored = 0.0;
     for (int i = 0; i < N; ++i) {
         errors += fit.individual_error[i] * x.individual_scored[i];

@@ -1,8 +1,9 @@
 // Multipoint model of one linkage group: the hidden Markov model of the QTL genotype model (nine
 // bivalent pairing configurations of 16 gamete-pair states, r^k (1-r)^(4-k) for k homologues
 // switched) with a scoring-error term, and optionally a chance that a parent's pairing changes
-// between markers; EM estimates of the adjacent recombination fractions, the error rates and that
-// chance, and the likelihood of other phases of one marker with everything else fixed.
+// between markers and double-reduced gametes; EM estimates of the adjacent recombination
+// fractions, the error rates and those chances, and the likelihood of other phases of one marker
+// with everything else fixed.
 #pragma once
 #include <array>
 #include <vector>
@@ -31,6 +32,17 @@ struct multipoint_fit {
     // every other likelihood below is the fixed pairing's.
     bool pairing_changes = false;
     double pairing_change = 0.0;
+    // With double_reduction as well (it needs pairing_changes), a parent's gamete may also hold two
+    // homologues that pair with each other (a quadrivalent's segment) and, after a crossover
+    // between them, two copies of one homologue, until a crossover ends it; the pairing changes
+    // lead into and out of such pairs, and at the first marker a gamete is paired with chance
+    // paired_start and double reduced with chance reduced_start (see double_reduction_chain.h);
+    // both estimated with the rest. A fit without it reads double-reduced stretches as scoring
+    // errors or as pairs of crossovers. Only fit_multipoint reads it.
+    bool double_reduction = false;
+    double paired_start = 0.0;
+    double reduced_start = 0.0;
+    double reduced_share = 0.0;   // after a fit: the share of the gametes double reduced, along the map
     double log10_likelihood = 0.0;
     std::vector<double> marker_error;    // per marker: expected wrong scores / scored individuals
     std::vector<double> individual_switches;  // per individual: expected crossovers along the map
@@ -60,6 +72,11 @@ struct expectation {
     std::vector<unsigned> likely_configurations;               // per individual: bit c, configuration c matters
     double pairing_changes = 0.0;   // expected changes of pairing, both parents, every scored individual
     double change_chances = 0.0;    // intervals where they could happen: 2 (M-1) per scored individual
+                                    // (with double reduction: the moves ending in a gamete not double reduced)
+    // with double reduction: paired and double-reduced gametes expected at the first marker, and
+    // the parents they could be in (2 per scored individual)
+    double paired_starts = 0.0, reduced_starts = 0.0, start_chances = 0.0;
+    double reduced_gametes = 0.0;   // expected double-reduced gametes, summed over the markers
     double log10_likelihood = 0.0;
 };
 // With `active`, individual i's configurations outside active[i] are taken as impossible; with
@@ -69,11 +86,16 @@ struct expectation {
 // worked out first, so that the others can be given up sooner; it changes nothing else. With
 // pairing_change > 0 each parent's pairing may change at every interval with that chance (see
 // multipoint_fit::pairing_changes); every configuration is then worked out, `active` and `first`
-// are not read.
+// are not read. With `reduced` as well, double-reduced gametes join the chain (see
+// multipoint_fit::double_reduction).
+struct reduction_rates {
+    double paired_start = 0.0, reduced_start = 0.0;
+};
 expectation expectation_step(const group_markers& markers, const std::vector<double>& r,
                              const std::vector<double>& individual_error,
                              const std::vector<unsigned>* active = nullptr, const double* marker_rate = nullptr,
-                             const std::vector<unsigned>* first = nullptr, double pairing_change = 0.0);
+                             const std::vector<unsigned>* first = nullptr, double pairing_change = 0.0,
+                             const reduction_rates* reduced = nullptr);
 // The same with one error rate for every individual.
 expectation expectation_step(const group_markers& markers, const std::vector<double>& r, double error_rate);
 
