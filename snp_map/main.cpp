@@ -40,10 +40,9 @@ std::string usage_text() {
     "Options:\n"
     "  --one-group        map the whole file as one linkage group, even when STEM.SNPchi exists\n"
     "  --min-markers N    smallest group that is mapped (default " + std::to_string(defaults.min_group_markers) + ")\n"
-    "  --no-double-reduction\n"
-    "                     print distances from the model without double-reduced gametes (pairings\n"
-    "                     may still change along the group); by default a gamete may carry two\n"
-    "                     copies of one homologue where a quadrivalent could make it\n"
+    "  --double-reduction print distances from a model in which a gamete may carry two copies of\n"
+    "                     one homologue where a quadrivalent could make it (about twice as slow;\n"
+    "                     still being tested: ends weakly attached may drift out)\n"
     "  --threads N        threads to use (default: all cores, or OMP_NUM_THREADS)\n"
     "  --group K          map group K only, into STEM_LGK.mapgroup (the group's state; no map files)\n"
     "  --finish           read STEM_LGk.mapgroup of every group k instead of mapping, then finish as a\n"
@@ -54,7 +53,7 @@ std::string usage_text() {
 }
 
 const known_option options_known[] = {{"one-group", false}, {"min-markers", true}, {"threads", true},
-                                      {"group", true},      {"finish", false},     {"no-double-reduction", false}};
+                                      {"group", true},      {"finish", false},     {"double-reduction", false}};
 
 bool file_exists(const std::string& name) {
     struct stat info {};
@@ -78,7 +77,7 @@ int main(int argc, char** argv) {
     map_settings settings{};
     settings.min_group_markers =
         static_cast<int>(option_integer(options, "min-markers", settings.min_group_markers, 2, 1000000));
-    settings.double_reduction = !has_option(options, "no-double-reduction");
+    settings.double_reduction = has_option(options, "double-reduction");
     const int only_group = static_cast<int>(option_integer(options, "group", 0, 1, 1000000));
     const bool finish = has_option(options, "finish");
     if (only_group > 0 && finish) usage_error("snp_map", "--group and --finish are two separate runs");

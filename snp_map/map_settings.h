@@ -156,9 +156,10 @@ struct map_settings {
     // mostly move the individuals' error rates a little.
     int printed_fit_steps = 200;
     double printed_fit_gain = 0.02;
-    // The printed fit lets gametes be double reduced (see multipoint_fit::double_reduction), and
-    // the individuals left out are judged again under that model at these rates.
-    bool double_reduction = true;
+    // With double_reduction (--double-reduction) the printed fit lets gametes be double reduced
+    // (see multipoint_fit::double_reduction), and the individuals left out are judged again
+    // under that model at these rates.
+    bool double_reduction = false;
     double judged_pairing_change = 0.005, judged_paired_start = 0.05, judged_reduced_start = 0.01;
 
     search_settings search;
