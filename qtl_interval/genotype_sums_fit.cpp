@@ -25,9 +25,9 @@ constexpr int G = qtl_genotype_count;
 // exponents stay under this size lose no more than a few units in the last place, larger ones
 // are left to the direct sum.
 constexpr double factor_limit = 30.0;
-// Columns whose mixture sums are taken side by side in one pass over the individuals.
+// Columns whose genotype sums and mixture sums are taken side by side in one pass over the
+// individuals.
 constexpr int mixture_tile = 32;
-
 
 // sums[(g0 + q) * nb + k] (q < 4, k < width <= 32) gets the sum over the individuals, in order,
 // of p(i, g0 + q) v(i, k) for v(i, k) = values[i * nb + k], leaving out the non-positive
@@ -90,6 +90,15 @@ WIDEST_VECTORS void sum_by_genotype(const double* probabilities, std::ptrdiff_t 
     }
 }
 
+// The total weight W of a design folded into e, or -1 when one of its columns is linearly
+// dependent on the others (e checked for them).
+double checked_total(lsq_engine& e, double total) {
+    bool dependent[7];
+    int fault = 0;
+    lsq_check_singular(e, dependent, fault);
+    return fault == 0 ? total : -1.0;
+}
+
 // Folds the 36 genotypes, each with its total weight (weight[g * stride]), into the engine: the
 // weighted design of all rows of the position has the same cross products. Returns the total
 // weight W, or -1 when a column is linearly dependent on the others.
@@ -104,15 +113,12 @@ double fold_genotypes(lsq_engine& e, const qtl_genotype_tables& tables, const do
         design_row(tables, g, x);
         lsq_include(e, w, x, 0.0);
     }
-    bool dependent[7];
-    int fault = 0;
-    lsq_check_singular(e, dependent, fault);
-    return fault == 0 ? total : -1.0;
+    return checked_total(e, total);
 }
 
 // fold_genotypes for up to lsq_lanes columns side by side (columns[l], l < count; their
 // weights weight[g * stride + columns[l]]): the lanes of f, and each column's total weight W.
-// lsq_engine_of_lane then gives column l's engine, checked for dependent columns, with the same
+// lane_engine then gives column l's engine, checked for dependent columns, with the same
 // values as fold_genotypes.
 void fold_genotypes_side_by_side(lsq_lane_factors& f, const qtl_genotype_tables& tables, const double* weight,
                                  int stride, const int* columns, int count, double* total) {
@@ -134,10 +140,7 @@ void fold_genotypes_side_by_side(lsq_lane_factors& f, const qtl_genotype_tables&
 // when a column is linearly dependent on the others (as fold_genotypes).
 double lane_engine(const lsq_lane_factors& f, int l, double total, lsq_engine& e) {
     lsq_lanes_engine(f, l, e);
-    bool dependent[7];
-    int fault = 0;
-    lsq_check_singular(e, dependent, fault);
-    return fault == 0 ? total : -1.0;
+    return checked_total(e, total);
 }
 
 // The least-squares part of one column's fit.
@@ -278,8 +281,7 @@ WIDEST_VECTORS void side_by_side_likelihoods(const double* probabilities, std::p
         in_use[k] = on ? 1.0 : 0.0;
         null_mean[k] = on ? f[k].m0 : 0.0;
         null_half_inverse[k] = on ? 0.5 / f[k].rms0 : 0.0;
-        parts.product[k] = 1.0;
-        parts.exponent[k] = parts.logs[k] = parts.squares[k] = parts.ln_l0[k] = parts.individuals[k] = 0.0;
+        parts.exponent[k] = parts.logs[k] = 0.0;
     }
     int pair1_homologue[6][2], pair2_homologue[6][2];
     for (int a = 0; a < 6; ++a) {

@@ -11,6 +11,7 @@
 
 #include "double_reduction_chain.h"
 #include "multipoint_model.h"
+#include "random_marker_phases.h"
 
 namespace {
 
@@ -226,23 +227,7 @@ group_markers family_from_chain(int M, int n, double r, double c, double paired,
     group_markers g;
     g.count = M;
     g.individual_count = n;
-    for (int m = 0; m < M; ++m) {
-        std::array<int, 8> ph;
-        ph.fill(1);
-        const int kind = m % 3;   // P1 only, P2 only, both
-        for (int p = 0; p < 2; ++p) {
-            if ((kind == 0 && p == 1) || (kind == 1 && p == 0)) continue;
-            const int dose = 1 + static_cast<int>(random() % 2);
-            for (int k = 0; k < dose;) {
-                const int h = static_cast<int>(random() % 4);
-                if (ph[4 * p + h] == 1) {
-                    ph[4 * p + h] = 2;
-                    ++k;
-                }
-            }
-        }
-        g.phase.push_back(ph);
-    }
+    g.phase = random_marker_phases(M, random);
     const reference_table t = reference(r, c);
     auto draw = [&](const double* chance) {
         double x = u(random);

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "multipoint_model.h"
+#include "random_marker_phases.h"
 #include "pairing_change_reference.h"
 #include "pairing_configurations.h"
 
@@ -521,23 +522,7 @@ group_markers family_with_pairing_changes(int M, int n, double r, double rho, un
     group_markers g;
     g.count = M;
     g.individual_count = n;
-    for (int m = 0; m < M; ++m) {
-        std::array<int, 8> ph;
-        ph.fill(1);
-        const int kind = m % 3;   // P1 only, P2 only, both
-        for (int p = 0; p < 2; ++p) {
-            if ((kind == 0 && p == 1) || (kind == 1 && p == 0)) continue;
-            const int dose = 1 + static_cast<int>(random() % 2);
-            for (int k = 0; k < dose;) {
-                const int h = static_cast<int>(random() % 4);
-                if (ph[4 * p + h] == 1) {
-                    ph[4 * p + h] = 2;
-                    ++k;
-                }
-            }
-        }
-        g.phase.push_back(ph);
-    }
+    g.phase = random_marker_phases(M, random);
     static const int pair[6][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
     g.score.assign(static_cast<std::size_t>(M) * n, 0);
     switches = 0;
