@@ -161,6 +161,67 @@ WIDEST_VECTORS void lsq_lanes_include(lsq_lane_factors& f, const double* weight,
     }
 }
 
+WIDEST_VECTORS void lsq_lanes_from_cross_products(lsq_lane_factors& f, int k, int rows, const double* x,
+                                                  const double* weight, bool* steady) {
+    constexpr int L = lsq_lanes;
+    lsq_lanes_start(f, k);
+    // The cross products, upper triangle row by row (diagonal included); rows with a weight that
+    // is not positive are left out, as lsq_lanes_include leaves them.
+    constexpr int most = lsq_max_lane_columns * (lsq_max_lane_columns + 1) / 2;
+    alignas(64) double a[most][L] = {};
+    for (int r = 0; r < rows; ++r) {
+        const double* xr = x + static_cast<std::ptrdiff_t>(r) * k;
+        alignas(64) double w[L];
+        for (int l = 0; l < L; ++l) {
+            const bool counted = weight[r * L + l] > 0.0;
+            w[l] = counted ? weight[r * L + l] : 0.0;
+            f.observation_count[l] += counted ? 1 : 0;
+        }
+        int p = 0;
+        for (int i = 0; i < k; ++i)
+            for (int j = i; j < k; ++j, ++p) {
+                const double product = xr[i] * xr[j];   // (zeros too: a branch on them costs more)
+#pragma omp simd
+                for (int l = 0; l < L; ++l) a[p][l] += w[l] * product;
+            }
+    }
+    // D and R column by column: d_i = a_ii - sum over m < i of d_m r_mi^2, and
+    // r_ij = (a_ij - sum over m < i of d_m r_mi r_mj) / d_i.
+    const auto at = [k](int i, int j) { return i * k - i * (i - 1) / 2 + (j - i); };          // in a
+    const auto upper = [k](int i, int j) { return i * (2 * k - i - 1) / 2 + (j - i - 1); };   // in r_upper
+    alignas(64) double keeps[L];
+    for (int l = 0; l < L; ++l) keeps[l] = 1.0;
+    for (int i = 0; i < k; ++i) {
+        double* d = f.row_multipliers[i];
+#pragma omp simd
+        for (int l = 0; l < L; ++l) {
+            double di = a[at(i, i)][l];
+            for (int m = 0; m < i; ++m) {
+                const double rmi = f.r_upper[upper(m, i)][l];
+                di -= f.row_multipliers[m][l] * rmi * rmi;
+            }
+            // (a column without weight keeps d_i = 0 and a row of zeros, as the folds leave it)
+            const bool kept = a[at(i, i)][l] == 0.0 || di > 1e-8 * a[at(i, i)][l];
+            keeps[l] = kept ? keeps[l] : 0.0;
+            d[l] = kept ? di : 0.0;
+        }
+        alignas(64) double inverse[L];
+#pragma omp simd
+        for (int l = 0; l < L; ++l) inverse[l] = d[l] > 0.0 ? 1.0 / d[l] : 0.0;
+        for (int j = i + 1; j < k; ++j) {
+            double* r = f.r_upper[upper(i, j)];
+#pragma omp simd
+            for (int l = 0; l < L; ++l) {
+                double v = a[at(i, j)][l];
+                for (int m = 0; m < i; ++m)
+                    v -= f.row_multipliers[m][l] * f.r_upper[upper(m, i)][l] * f.r_upper[upper(m, j)][l];
+                r[l] = v * inverse[l];
+            }
+        }
+    }
+    for (int l = 0; l < L; ++l) steady[l] = keeps[l] != 0.0;
+}
+
 void lsq_lanes_engine(const lsq_lane_factors& f, int lane, lsq_engine& e) {
     const int k = f.column_count;
     lsq_start(e, k - 1, true);

@@ -76,6 +76,15 @@ void lsq_lanes_start(lsq_lane_factors& f, int columns);
 void lsq_lanes_include(lsq_lane_factors& f, const double* weight, const double* x);
 // Lane l as an engine of lsq_start(e, k - 1, true) into which its rows were folded.
 void lsq_lanes_engine(const lsq_lane_factors& f, int lane, lsq_engine& e);
+// The factors of lsq_lanes_include's folds of `rows` rows (x: rows x k, weights: rows x
+// lsq_lanes, weight[r * lsq_lanes + l] for lane l) worked out from each lane's cross products
+// X'WX (X'WX = R'DR), several times faster, but not to the last bit: within a few units of
+// rounding times the design's condition number. For screens whose results are checked
+// otherwise. Returns, per lane in steady[l], whether every pivot kept at least 8 of its cross
+// product's 16 digits; where one did not (a column nearly or wholly dependent on the others),
+// fold the lane's rows with lsq_lanes_include instead.
+void lsq_lanes_from_cross_products(lsq_lane_factors& f, int k, int rows, const double* x, const double* weight,
+                                   bool* steady);
 
 // Back substitution R b = projections over the first m columns, without the tolerance test of
 // lsq_coefficients (for a factorisation that lsq_check_singular passed whole).

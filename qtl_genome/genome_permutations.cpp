@@ -1,9 +1,11 @@
 // Maximum LOD over all linkage groups of each permuted trait vector: permutations in blocks, the
-// columns of every trait and permutation of a block fitted together at each position of every
-// group, positions in parallel.
+// columns of every trait and permutation of a block screened together at each position of every
+// group (positions in parallel), then each column refitted exactly where its screen came near
+// its best in the group.
 #include "genome_permutations.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <string>
 
@@ -18,9 +20,40 @@ namespace {
 constexpr int block_columns = 200;
 constexpr int block_permutations = 100;
 
+// The screen's log-likelihoods are within about 1e-3 of the exact ones (see screened_sums);
+// every position whose screened log-likelihood comes within this of the group's best is refitted
+// exactly, so the exact best is always among them (a position left out lies below the best by
+// more than twice the screen's error) and the maxima are those of the exact fit at every
+// position.
+constexpr double screen_margin = 0.01;
+
 struct scan_item {
     int group, position;
 };
+
+// Refits exactly, at item n (probabilities at `probabilities`), the block's columns listed in
+// `columns`, writing their fits into fits (block.count per item). The columns are fitted as a
+// block of their own, which gives each the values it has in any block.
+void refit_columns(const double* probabilities, std::ptrdiff_t individual_stride, const qtl_genotype_tables& tables,
+                   const response_block& screened, const std::vector<int>& columns, response_block& exact,
+                   block_fit_workspace& work, std::vector<block_fit>& exact_fits, block_fit* fits) {
+    const int ni = screened.individual_count, nc = static_cast<int>(columns.size());
+    exact.method = block_fit_method::genotype_sums;
+    exact.individual_count = ni;
+    exact.count = nc;
+    exact.values.resize(static_cast<std::size_t>(nc) * ni);
+    exact.centres.resize(nc);
+    for (int q = 0; q < nc; ++q) {
+        const int c = columns[q];
+        std::copy_n(&screened.values[static_cast<std::size_t>(c) * ni], ni,
+                    &exact.values[static_cast<std::size_t>(q) * ni]);
+        exact.centres[q] = column_centre(screened, c);
+    }
+    prepare_response_block(exact);
+    exact_fits.resize(nc);
+    fit_response_block(probabilities, individual_stride, tables, exact, work, exact_fits.data());
+    for (int q = 0; q < nc; ++q) fits[columns[q]] = exact_fits[q];
+}
 
 }  // namespace
 
@@ -75,10 +108,10 @@ void genome_permutation_maxima(const std::vector<const genotype_grid*>& grids, c
         for (int p = 0; p <= grids[k]->last_position; ++p) items.push_back({k, p});
     const int item_count = static_cast<int>(items.size());
 
-    // The block fit by weighted sums per genotype: column c = j * nf + f is permutation j of the
-    // block for fitted trait f.
+    // The block screened by weighted sums per genotype: column c = j * nf + f is permutation j of
+    // the block for fitted trait f.
     response_block block;
-    block.method = block_fit_method::genotype_sums;
+    block.method = block_fit_method::screened_sums;
     block.individual_count = ni;
     const int per_block = std::clamp(block_columns / nf, 1, block_permutations);
 
@@ -90,6 +123,7 @@ void genome_permutation_maxima(const std::vector<const genotype_grid*>& grids, c
     for (int j = 0; j < first; ++j) shuffle_order(generator, order);
 
     std::vector<block_fit> fits;
+    std::vector<std::vector<int>> refit(item_count);   // per item the columns refitted there
     for (int done = 0; done < count; done += per_block) {
         const int np = std::min(per_block, count - done);
         const int columns = np * nf;
@@ -119,17 +153,54 @@ void genome_permutation_maxima(const std::vector<const genotype_grid*>& grids, c
             }
         }
 
-        // Per group the first position with the strictly highest log-likelihood, as the scan
-        // chooses; over groups the highest LOD.
+        // Per column and group the positions to refit: those whose screen comes within the
+        // margin of the group's best, and any whose screen is not a number.
+        for (std::vector<int>& list : refit) list.clear();
+        for (int c = 0; c < columns; ++c) {
+            int n = 0;
+            for (int k = 0; k < groups; ++k) {
+                const int positions = grids[k]->last_position + 1;
+                double best = -HUGE_VAL;
+                for (int p = 0; p < positions; ++p)
+                    best = std::max(best, fits[static_cast<std::size_t>(n + p) * columns + c].log_likelihood);
+                for (int p = 0; p < positions; ++p) {
+                    const double ll = fits[static_cast<std::size_t>(n + p) * columns + c].log_likelihood;
+                    if (!(ll < best - screen_margin)) refit[n + p].push_back(c);
+                }
+                n += positions;
+            }
+        }
+#pragma omp parallel
+        {
+            block_fit_workspace work;
+            response_block exact;
+            std::vector<block_fit> exact_fits;
+#pragma omp for schedule(dynamic)
+            for (int n = 0; n < item_count; ++n) {
+                if (refit[n].empty()) continue;
+                const genotype_grid& grid = *grids[items[n].group];
+                refit_columns(grid.at(0, items[n].position), grid.individual_stride(), tables, block, refit[n], exact,
+                              work, exact_fits, &fits[static_cast<std::size_t>(n) * columns]);
+            }
+        }
+
+        // Per group the first refitted position with the strictly highest log-likelihood, as the
+        // scan chooses (the positions left out lie below it); over groups the highest LOD.
+        std::vector<int> next(item_count, 0);   // per item, the next column of its refit list
         for (int c = 0; c < columns; ++c) {
             const std::size_t at = static_cast<std::size_t>(fitted[c % nf]) * count + done + c / nf;
             double genome = 0.0;
             int n = 0;
             for (int k = 0; k < groups; ++k) {
-                block_fit best = fits[static_cast<std::size_t>(n) * columns + c];
-                for (int p = 1; p <= grids[k]->last_position; ++p) {
+                block_fit best;
+                bool found = false;
+                for (int p = 0; p <= grids[k]->last_position; ++p) {
+                    std::vector<int>& list = refit[n + p];
+                    if (next[n + p] >= static_cast<int>(list.size()) || list[next[n + p]] != c) continue;
+                    ++next[n + p];
                     const block_fit& fit = fits[static_cast<std::size_t>(n + p) * columns + c];
-                    if (fit.log_likelihood > best.log_likelihood) best = fit;
+                    if (!found || fit.log_likelihood > best.log_likelihood) best = fit;
+                    found = true;
                 }
                 n += grids[k]->last_position + 1;
                 if (group_maxima) group_maxima[at * groups + k] = best.lod;

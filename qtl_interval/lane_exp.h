@@ -2,6 +2,8 @@
 // table, no branch): x = k ln 2 + r with |r| <= ln 2 / 2, e^r by its Taylor series to the 13th
 // power (the rest below 2e-16 of it), 2^k put into the exponent bits. Within 4e-16 of e^x
 // relative for |x| <= 700; the mixture sums of the block fit call it on exponents below 8.
+// lane_expf is the same in single precision, for the screening pass of the block fit: e^r to
+// the 7th power (the rest below 1e-8 of it), within 2e-7 of e^x relative for |x| <= 87.
 #pragma once
 #include <bit>
 #include <cstdint>
@@ -32,4 +34,24 @@ inline double lane_exp(double x) {
     p = p * r + 1.0;
     const std::int64_t power = std::bit_cast<std::int64_t>(shifted) - std::bit_cast<std::int64_t>(shifter);
     return p * std::bit_cast<double>((power + 1023) << 52);
+}
+
+inline float lane_expf(float x) {
+    constexpr float log2_e = 1.44269504f;
+    constexpr float ln2_high = 0.693359375f;     // (few bits: k times it is exact)
+    constexpr float ln2_low = -2.12194440e-4f;
+    constexpr float shifter = 0x1.8p23f;
+    const float shifted = x * log2_e + shifter;
+    const float k = shifted - shifter;
+    const float r = (x - k * ln2_high) - k * ln2_low;
+    float p = 1.0f / 5040.0f;   // 1/7!
+    p = p * r + 1.0f / 720.0f;
+    p = p * r + 1.0f / 120.0f;
+    p = p * r + 1.0f / 24.0f;
+    p = p * r + 1.0f / 6.0f;
+    p = p * r + 0.5f;
+    p = p * r + 1.0f;
+    p = p * r + 1.0f;
+    const std::int32_t power = std::bit_cast<std::int32_t>(shifted) - std::bit_cast<std::int32_t>(shifter);
+    return p * std::bit_cast<float>((power + 127) << 23);
 }

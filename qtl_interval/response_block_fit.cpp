@@ -7,7 +7,7 @@
 
 void prepare_response_block(response_block& block) {
     const int ni = block.individual_count, nb = block.count;
-    const bool sums = block.method == block_fit_method::genotype_sums;
+    const bool sums = block.method != block_fit_method::replayed_rotations;
     // (followed by response_block_padding zeros, which the sums of the last columns may read)
     block.centred.assign(sums ? static_cast<std::size_t>(ni) * nb + response_block_padding : 0, 0.0);
     block.present.assign(sums ? static_cast<std::size_t>(ni) * nb + response_block_padding : 0, 0.0);
@@ -31,6 +31,13 @@ void prepare_response_block(response_block& block) {
             block.centred[at] = v - centre;
             block.present[at] = 1.0;
         }
+    }
+    const bool single = block.method == block_fit_method::screened_sums;
+    block.centred_single.assign(single ? block.centred.size() : 0, 0.0f);
+    block.present_single.assign(single ? block.present.size() : 0, 0.0f);
+    for (std::size_t at = 0; at < block.centred_single.size(); ++at) {
+        block.centred_single[at] = static_cast<float>(block.centred[at]);
+        block.present_single[at] = static_cast<float>(block.present[at]);
     }
 }
 

@@ -1,6 +1,7 @@
 // The pieces the weighted fits of weighted_regression.h share among the module's own files
 // (weighted_regression.cpp, response_block_fit.cpp, replayed_rotations_fit.cpp,
-// genotype_sums_fit.cpp) and their tests; no other code includes this header.
+// genotype_sums_fit.cpp, genotype_sums_screen.cpp) and their tests; no other code includes
+// this header.
 #pragma once
 #include <cstddef>
 
@@ -41,6 +42,10 @@ int fit_by_replayed_rotations(const double* probabilities, std::ptrdiff_t indivi
 int fit_by_genotype_sums(const double* probabilities, std::ptrdiff_t individual_stride,
                           const qtl_genotype_tables& tables, const response_block& block,
                           block_fit_workspace& work, block_fit* fits);
+// The screen (screened_sums), which fit_by_genotype_sums hands such blocks to.
+int fit_by_screened_sums(const double* probabilities, std::ptrdiff_t individual_stride,
+                         const qtl_genotype_tables& tables, const response_block& block, block_fit_workspace& work,
+                         block_fit* fits);
 
 // weighted_regression of column j of the block.
 block_fit fit_single_column(const double* probabilities, std::ptrdiff_t individual_stride,

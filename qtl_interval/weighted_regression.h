@@ -61,7 +61,12 @@ regression_fit weighted_regression(int individual_count, const double* probabili
 //                       each column replays them in weighted_regression's order;
 //   genotype_sums       up to rounding (the LOD to about 1e-9), faster: each column enters
 //                       through its weighted sums per genotype, the values centred first.
-enum class block_fit_method { replayed_rotations, genotype_sums };
+// and one that only screens positions:
+//   screened_sums       genotype_sums with the sums over individuals in single precision
+//                       (the fit itself in double): the log-likelihood within about 1e-3 of
+//                       genotype_sums', about twice as fast. A caller that needs exact values
+//                       refits the positions that come near the best with genotype_sums.
+enum class block_fit_method { replayed_rotations, genotype_sums, screened_sums };
 
 // Zeros after the centred values and presence marks of a block, so that the genotype sums may
 // read whole groups of 32 columns.
@@ -84,6 +89,7 @@ struct response_block {
     std::vector<double> centred;   // ni x count, individual-major: value - centre, 0 where missing
                                    // (then response_block_padding zeros)
     std::vector<double> present;   // ni x count: 1 where the individual has a value, else 0 (padded)
+    std::vector<float> centred_single, present_single;   // screened_sums: the same in single precision
 };
 void prepare_response_block(response_block& block);
 
@@ -103,6 +109,8 @@ struct block_fit_workspace {
     lsq_engine column;                   // genotype_sums: the design of a column with missing values
     std::vector<double> square;          // count
     std::vector<double> individual_weight, log_individual_weight;   // ni
+    std::vector<double> probabilities;   // genotype_sums: the position's probabilities, ni x 36
+    std::vector<float> probabilities_single;   // screened_sums: the same in single precision
     regression_workspace single;         // the columns left to weighted_regression
 };
 

@@ -357,3 +357,47 @@ TEST(LeastSquares, SideBySideLanesFoldAsLsqIncludeBitForBit) {
         }
     }
 }
+
+// The factors from the cross products against the folds, on the designs of the block fit: close
+// where every column stands on its own (a column that is 0 in every row included), and marked
+// unsteady where two columns are equal in every row.
+TEST(LeastSquares, LanesFromCrossProductsAgreeWithTheFoldsOrSayTheyCannot) {
+    std::uint32_t state = 777;
+    const auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) / 16777216.0;
+    };
+    for (int design = 0; design < 3; ++design) {
+        std::vector<double> x(36 * 7), weight(36 * lsq_lanes);
+        for (int g = 0; g < 36; ++g) {
+            double* row = &x[g * 7];
+            row[0] = 1.0;
+            for (int c = 1; c < 7; ++c) row[c] = next() < 0.4 ? 1.0 : 0.0;
+            if (design == 1) row[3] = row[2];
+            if (design == 2) row[5] = 0.0;
+            for (int l = 0; l < lsq_lanes; ++l) weight[g * lsq_lanes + l] = next() < 0.1 ? 0.0 : 0.05 + next();
+        }
+        lsq_lane_factors folded, crossed;
+        lsq_lanes_start(folded, 7);
+        for (int g = 0; g < 36; ++g) lsq_lanes_include(folded, &weight[g * lsq_lanes], &x[g * 7]);
+        bool steady[lsq_lanes];
+        lsq_lanes_from_cross_products(crossed, 7, 36, x.data(), weight.data(), steady);
+        for (int l = 0; l < lsq_lanes; ++l) {
+            if (design == 1) {
+                EXPECT_FALSE(steady[l]) << "lane " << l;
+                continue;
+            }
+            ASSERT_TRUE(steady[l]) << "design " << design << ", lane " << l;
+            EXPECT_EQ(crossed.observation_count[l], folded.observation_count[l]);
+            for (int i = 0; i < 7; ++i)
+                EXPECT_NEAR(crossed.row_multipliers[i][l], folded.row_multipliers[i][l],
+                            1e-10 * std::fabs(folded.row_multipliers[i][l]))
+                    << design << " " << l << " " << i;
+            for (int p = 0; p < 21; ++p)
+                EXPECT_NEAR(crossed.r_upper[p][l], folded.r_upper[p][l],
+                            1e-10 * (1.0 + std::fabs(folded.r_upper[p][l])))
+                    << design << " " << l << " " << p;
+        }
+    }
+}
+

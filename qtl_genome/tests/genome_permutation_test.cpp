@@ -74,6 +74,52 @@ TEST(genome_permutation_maxima, agree_with_the_group_scans) {
     }
 }
 
+// The maxima come from a screen in single precision and exact refits near each group's best:
+// they must equal, bit for bit, the maxima of the exact block fit at every position (per group
+// the first position with the strictly highest log-likelihood), for a trait with missing values
+// and one far from zero on a large scale.
+TEST(genome_permutation_maxima, screened_maxima_equal_the_exact_fit_at_every_position) {
+    const family& f = load_family();
+    const qtl_genotype_tables& tables = f.group[0].tables;
+    const int np = 40, ni = static_cast<int>(f.t1.size());
+    std::vector<double> far = f.t2;
+    for (double& v : far)
+        if (!is_missing_trait(v)) v = 5000.0 + 300.0 * v;
+    for (const std::vector<double>* values : {&f.t1, static_cast<const std::vector<double>*>(&far)}) {
+        std::vector<double> genome(np), by_group(2 * np);
+        genome_permutation_maxima({&f.group[0].grid, &f.group[1].grid}, tables, {*values}, 0, np, 77, nullptr,
+                                  genome.data(), by_group.data());
+        response_block block;
+        block.method = block_fit_method::genotype_sums;
+        block.individual_count = ni;
+        block.values = make_trait_permutations(*values, np, 77);
+        block.count = np;
+        double total = 0.0;
+        int present = 0;
+        for (double v : *values)
+            if (!is_missing_trait(v)) total += v, ++present;
+        block.centre = total / present;
+        prepare_response_block(block);
+        block_fit_workspace work;
+        std::vector<block_fit> fits(np);
+        std::vector<block_fit> best[2];
+        for (int k = 0; k < 2; ++k) {
+            const genotype_grid& grid = f.group[k].grid;
+            best[k].resize(np);
+            for (int p = 0; p <= grid.last_position; ++p) {
+                fit_response_block(grid.at(0, p), grid.individual_stride(), tables, block, work, fits.data());
+                for (int j = 0; j < np; ++j)
+                    if (p == 0 || fits[j].log_likelihood > best[k][j].log_likelihood) best[k][j] = fits[j];
+            }
+        }
+        for (int j = 0; j < np; ++j) {
+            EXPECT_EQ(by_group[2 * j], best[0][j].lod) << "permutation " << j + 1;
+            EXPECT_EQ(by_group[2 * j + 1], best[1][j].lod) << "permutation " << j + 1;
+            EXPECT_EQ(genome[j], std::max(best[0][j].lod, best[1][j].lod)) << "permutation " << j + 1;
+        }
+    }
+}
+
 // Traits of a run: the family's two traits (t1 misses values), t1 complete, t2 with individuals
 // missing, the complete t1 rescaled, and a trait without variation.
 std::vector<std::vector<double>> run_traits(const family& f) {

@@ -235,6 +235,32 @@ TEST(genotype_sums, columns_of_several_traits_equal_their_own_blocks) {
         }
 }
 
+// The screen against the exact sums at every position: the log-likelihood within 1e-3 (what
+// callers rely on when they refit only the positions near the best), for values with missing
+// ones, complete ones, and values far from zero on a large scale.
+TEST(screened_sums, within_a_thousandth_of_the_exact_sums_at_every_position) {
+    const two_group_family& f = load_two_group_family();
+    std::vector<double> far = without_missing(f.t2);
+    for (double& v : far) v = 5000.0 + 300.0 * v;
+    for (const std::vector<double>& values : {f.t1, without_missing(f.t2), far}) {
+        const response_block exact = make_block(block_fit_method::genotype_sums, values, 40, 8);
+        const response_block screened = make_block(block_fit_method::screened_sums, values, 40, 8);
+        block_fit_workspace work;
+        std::vector<block_fit> want(exact.count), got(exact.count);
+        double worst = 0.0;
+        for (const genotype_model& model : f.group)
+            for (int p = 0; p <= model.grid.last_position; ++p) {
+                const genotype_grid& grid = model.grid;
+                fit_response_block(grid.at(0, p), grid.individual_stride(), model.tables, exact, work, want.data());
+                fit_response_block(grid.at(0, p), grid.individual_stride(), model.tables, screened, work, got.data());
+                for (int j = 0; j < exact.count; ++j)
+                    worst = std::max(worst, std::fabs(got[j].log_likelihood - want[j].log_likelihood));
+            }
+        EXPECT_LT(worst, 1e-3);
+        EXPECT_GT(worst, 0.0);   // (the screen did run in single precision)
+    }
+}
+
 TEST(response_block, checks_and_centred_values) {
     response_block block;
     block.method = block_fit_method::genotype_sums;
