@@ -17,7 +17,7 @@ namespace {
 
 // Columns per block (traits x permutations, at most 100 permutations): the positions'
 // probabilities are read once per block.
-constexpr int block_columns = 200;
+constexpr int block_columns = 400;
 constexpr int block_permutations = 100;
 
 // The screen's log-likelihoods are within about 1e-3 of the exact ones (see screened_sums);

@@ -51,44 +51,49 @@ template <> inline const float* present_marks<float>(const response_block& block
     return block.present_single.data();
 }
 
+// The six pairs of one parent's homologues (offsets within the parent) in the order of the
+// genotype tables: genotype 6 a + c has P1 pair a and P2 pair c.
+constexpr int pair_member[6][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
+
 // e^x in vector lanes, in the precision of the sums.
 inline double exp_in_lanes(double x) { return lane_exp(x); }
 inline float exp_in_lanes(float x) { return lane_expf(x); }
 
-// sums[(g0 + q) * nb + k] (q < 4, k < width <= tile) gets the sum over the individuals, in order,
-// of p(i, g0 + q) v(i, k) for v(i, k) = values[i * nb + k], leaving out the non-positive
-// probabilities: four genotypes and `tile` columns at a time, the sums held in registers (values
-// must be readable `tile` columns on from each row: the block's padding). The sums are taken in
-// `real` (as are the probabilities) and added to `sums` at the end.
-template <typename real, int tile>
-WIDEST_VECTORS void add_four_genotypes(const real* probabilities, std::ptrdiff_t individual_stride, int g0, int ni,
-                                       const real* values, int nb, int width, double* sums) {
-    alignas(64) real total[4][tile] = {};
+// sums[(g0 + q) * nb + k] (q < n, k < width <= tile) gets the sum over the individuals, in
+// order, of p(i, g0 + q) v(i, k) for v(i, k) = values[i * nb + k], leaving out the non-positive
+// probabilities: n genotypes (4 or 8) and `tile` columns at a time, the sums held in registers
+// (values must be readable `tile` columns on from each row: the block's padding). The sums are
+// taken in `real` (as are the probabilities) and added to `sums` at the end.
+template <typename real, int tile, int n>
+WIDEST_VECTORS void add_genotypes(const real* probabilities, std::ptrdiff_t individual_stride, int g0, int ni,
+                                  const real* values, int nb, int width, double* sums) {
+    alignas(64) real total[n][tile] = {};
     for (int i = 0; i < ni; ++i) {
         const real* p = probabilities + i * individual_stride + g0;
         const real* v = values + static_cast<std::size_t>(i) * nb;
-        // The four probabilities, those not positive as 0 (0 x v adds nothing), without a branch:
+        // The n probabilities, those not positive as 0 (0 x v adds nothing), without a branch:
         // zeros are common and a branch on them is mispredicted half the time.
-        typedef real four_reals __attribute__((vector_size(4 * sizeof(real))));
-        four_reals x;
+        typedef real n_reals __attribute__((vector_size(n * sizeof(real))));
+        n_reals x;
         std::memcpy(&x, p, sizeof x);
-        x = x > real(0) ? x : four_reals{};
-        real pq[4];
-        for (int q = 0; q < 4; ++q) pq[q] = x[q];
-#pragma GCC unroll 4
-        for (int q = 0; q < 4; ++q) {
+        x = x > real(0) ? x : n_reals{};
+        real pq[n];
+        for (int q = 0; q < n; ++q) pq[q] = x[q];
+#pragma GCC unroll 8
+        for (int q = 0; q < n; ++q) {
 #pragma omp simd
             for (int k = 0; k < tile; ++k) total[q][k] += pq[q] * v[k];
         }
     }
-    for (int q = 0; q < 4; ++q)
+    for (int q = 0; q < n; ++q)
         for (int k = 0; k < width; ++k) sums[static_cast<std::size_t>(q) * nb + k] += total[q][k];
 }
 
 // The weighted sums of every column of the block: per genotype the sums of the centred values and
 // of the weights (per column when values are missing), per column the weighted sum of squares, per
 // individual its total weight. Each sum takes the individuals in order; whole tiles of columns
-// are summed four genotypes at a time with the sums in registers (in `real`).
+// are summed several genotypes at a time with the sums in registers (in `real`: 8 genotypes in
+// single precision, whose sums take half the registers, else 4).
 template <typename real, int tile>
 WIDEST_VECTORS void sum_by_genotype(const double* probabilities, const real* probabilities_real,
                                     std::ptrdiff_t individual_stride, const response_block& block,
@@ -103,15 +108,18 @@ WIDEST_VECTORS void sum_by_genotype(const double* probabilities, const real* pro
     for (int first = 0; first < nb; first += tile) {
         const int width = std::min(tile, nb - first);
         // (all genotypes of one tile's values, then of its marks: each tile read again from cache)
-        for (int g0 = 0; g0 < G; g0 += 4)
-            add_four_genotypes<real, tile>(probabilities_real, individual_stride, g0, ni,
-                                           centred_values<real>(block) + first, nb, width,
-                                           &work.sum[static_cast<std::size_t>(g0) * nb + first]);
-        if (missing)
-            for (int g0 = 0; g0 < G; g0 += 4)
-                add_four_genotypes<real, tile>(probabilities_real, individual_stride, g0, ni,
-                                               present_marks<real>(block) + first, nb, width,
-                                               &work.weight[static_cast<std::size_t>(g0) * nb + first]);
+        constexpr int n = sizeof(real) == sizeof(double) ? 4 : 8;
+        for (int pass = 0; pass < (missing ? 2 : 1); ++pass) {
+            const real* values = (pass == 0 ? centred_values<real>(block) : present_marks<real>(block)) + first;
+            double* sums = (pass == 0 ? work.sum.data() : work.weight.data()) + first;
+            int g0 = 0;
+            for (; g0 + n <= G; g0 += n)
+                add_genotypes<real, tile, n>(probabilities_real, individual_stride, g0, ni, values, nb, width,
+                                             sums + static_cast<std::size_t>(g0) * nb);
+            for (; g0 < G; g0 += 4)
+                add_genotypes<real, tile, 4>(probabilities_real, individual_stride, g0, ni, values, nb, width,
+                                             sums + static_cast<std::size_t>(g0) * nb);
+        }
     }
     for (int i = 0; i < ni; ++i) {
         const double* p = probabilities + i * individual_stride;
@@ -324,8 +332,7 @@ struct likelihood_parts {
 // in double.
 template <typename real, int tile>
 WIDEST_VECTORS void side_by_side_likelihoods(const double* probabilities, const real* probabilities_real,
-                                             std::ptrdiff_t individual_stride,
-                                             const qtl_genotype_tables& tables, const response_block& block,
+                                             std::ptrdiff_t individual_stride, const response_block& block,
                                              const block_fit_workspace& work, int first, int width,
                                              const sums_fit* f, const homologue_factors* h, const bool* use,
                                              likelihood_parts& parts) {
@@ -349,15 +356,7 @@ WIDEST_VECTORS void side_by_side_likelihoods(const double* probabilities, const 
         null_half_inverse[k] = on ? 0.5 / f[k].rms0 : 0.0;
         parts.exponent[k] = parts.logs[k] = 0.0;
     }
-    int pair1_homologue[6][2], pair2_homologue[6][2];
-    for (int a = 0; a < 6; ++a) {
-        pair1_homologue[a][0] = tables.homologues[6 * a][0] - 1;
-        pair1_homologue[a][1] = tables.homologues[6 * a][1] - 1;
-        pair2_homologue[a][0] = tables.homologues[a][2] - 1;
-        pair2_homologue[a][1] = tables.homologues[a][3] - 1;
-    }
-    alignas(64) real t[tile], homologue_factor[8][tile], pair1[6][tile],
-        pair2[6][tile], total[tile];
+    alignas(64) real t[tile], homologue_factor[8][tile], pair1[6][tile], pair2[6][tile], total[tile];
     alignas(64) double wide[tile], zeta[tile], counted[tile], factored[tile], direct[tile],
         product[tile], squares[tile], ln_l0[tile], individuals[tile];
     for (int k = 0; k < tile; ++k) {
@@ -391,8 +390,8 @@ WIDEST_VECTORS void side_by_side_likelihoods(const double* probabilities, const 
         for (int a = 0; a < 6; ++a) {
 #pragma omp simd
             for (int k = 0; k < tile; ++k) {
-                pair1[a][k] = homologue_factor[pair1_homologue[a][0]][k] * homologue_factor[pair1_homologue[a][1]][k];
-                pair2[a][k] = homologue_factor[pair2_homologue[a][0]][k] * homologue_factor[pair2_homologue[a][1]][k];
+                pair1[a][k] = homologue_factor[pair_member[a][0]][k] * homologue_factor[pair_member[a][1]][k];
+                pair2[a][k] = homologue_factor[4 + pair_member[a][0]][k] * homologue_factor[4 + pair_member[a][1]][k];
             }
         }
         // Per column: over P1 pairs a, pair1 times the sum over P2 pairs c of p x genotype factor x
@@ -404,8 +403,7 @@ WIDEST_VECTORS void side_by_side_likelihoods(const double* probabilities, const 
             for (int a = 0; a < 6; ++a) {
                 real inner = 0;
 #pragma GCC unroll 6
-                for (int c = 0; c < 6; ++c)
-                    inner += p_real[6 * a + c] * factor[6 * a + c][k] * pair2[c][k];
+                for (int c = 0; c < 6; ++c) inner += p_real[6 * a + c] * factor[6 * a + c][k] * pair2[c][k];
                 sum += pair1[a][k] * inner;
             }
             total[k] = sum;
@@ -524,8 +522,8 @@ int fit_by_sums_in(const double* probabilities, std::ptrdiff_t individual_stride
             if (settled[k]) h[k] = factor_by_homologue<real>(f[k], tables);
         }
         likelihood_parts parts;
-        side_by_side_likelihoods<real, tile>(probabilities, probabilities_real, individual_stride, tables, block,
-                                             work, first, width, f, h, settled, parts);
+        side_by_side_likelihoods<real, tile>(probabilities, probabilities_real, individual_stride, block, work,
+                                             first, width, f, h, settled, parts);
         for (int k = 0; k < width; ++k) {
             const int j = first + k;
             bool done = settled[k];
