@@ -164,18 +164,18 @@ WIDEST_VECTORS void lsq_lanes_include(lsq_lane_factors& f, const double* weight,
 WIDEST_VECTORS void lsq_lanes_from_cross_products(lsq_lane_factors& f, int k, int rows, const double* x,
                                                   const double* weight, bool* steady) {
     constexpr int L = lsq_lanes;
-    lsq_lanes_start(f, k);
     // The cross products, upper triangle row by row (diagonal included); rows with a weight that
     // is not positive are left out, as lsq_lanes_include leaves them.
     constexpr int most = lsq_max_lane_columns * (lsq_max_lane_columns + 1) / 2;
     alignas(64) double a[most][L] = {};
+    int observations[L] = {};
     for (int r = 0; r < rows; ++r) {
         const double* xr = x + static_cast<std::ptrdiff_t>(r) * k;
         alignas(64) double w[L];
         for (int l = 0; l < L; ++l) {
             const bool counted = weight[r * L + l] > 0.0;
             w[l] = counted ? weight[r * L + l] : 0.0;
-            f.observation_count[l] += counted ? 1 : 0;
+            observations[l] += counted ? 1 : 0;
         }
         int p = 0;
         for (int i = 0; i < k; ++i)
@@ -185,6 +185,14 @@ WIDEST_VECTORS void lsq_lanes_from_cross_products(lsq_lane_factors& f, int k, in
                 for (int l = 0; l < L; ++l) a[p][l] += w[l] * product;
             }
     }
+    lsq_lanes_factor_cross_products(f, k, a, observations, steady);
+}
+
+WIDEST_VECTORS void lsq_lanes_factor_cross_products(lsq_lane_factors& f, int k, const double (*a)[lsq_lanes],
+                                                    const int* observations, bool* steady) {
+    constexpr int L = lsq_lanes;
+    lsq_lanes_start(f, k);
+    for (int l = 0; l < L; ++l) f.observation_count[l] = observations[l];
     // D and R column by column: d_i = a_ii - sum over m < i of d_m r_mi^2, and
     // r_ij = (a_ij - sum over m < i of d_m r_mi r_mj) / d_i.
     const auto at = [k](int i, int j) { return i * k - i * (i - 1) / 2 + (j - i); };          // in a

@@ -85,6 +85,11 @@ void lsq_lanes_engine(const lsq_lane_factors& f, int lane, lsq_engine& e);
 // fold the lane's rows with lsq_lanes_include instead.
 void lsq_lanes_from_cross_products(lsq_lane_factors& f, int k, int rows, const double* x, const double* weight,
                                    bool* steady);
+// The second half of lsq_lanes_from_cross_products, for callers that sum the cross products
+// their own way: cross[p][l] holds lane l's X'WX, its upper triangle row by row (diagonal
+// included, k (k + 1) / 2 entries), observations[l] its number of rows of positive weight.
+void lsq_lanes_factor_cross_products(lsq_lane_factors& f, int k, const double (*cross)[lsq_lanes],
+                                     const int* observations, bool* steady);
 
 // Back substitution R b = projections over the first m columns, without the tolerance test of
 // lsq_coefficients (for a factorisation that lsq_check_singular passed whole).

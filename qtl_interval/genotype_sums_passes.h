@@ -169,10 +169,38 @@ double fold_genotypes(lsq_engine& e, const qtl_genotype_tables& tables, const do
 // weights weight[g * stride + columns[l]]): the lanes of f, and each column's total weight W.
 // lane_engine then gives column l's engine, checked for dependent columns, with the same
 // values as fold_genotypes.
-// A screen (real = float) takes the factors from the cross products where they are steady.
+// The cross products of the design by genotype: per entry of X'X (upper triangle of the 7
+// columns, row by row) the genotypes whose rows hold 1 in both columns. Usable (`zero_one`) when
+// the design holds only 0 and 1, as the indicators do: X'WX is then a sum of weights.
+constexpr int design_products = 7 * 8 / 2;
+struct design_cross_products {
+    bool zero_one = true;
+    int count[design_products] = {};
+    unsigned char genotype[design_products][G];
+};
+
+design_cross_products cross_products_of_design(const qtl_genotype_tables& tables) {
+    design_cross_products c;
+    double x[G][7];
+    for (int g = 0; g < G; ++g) design_row(tables, g, x[g]);
+    int p = 0;
+    for (int i = 0; i < 7; ++i)
+        for (int j = i; j < 7; ++j, ++p)
+            for (int g = 0; g < G; ++g) {
+                const double product = x[g][i] * x[g][j];
+                if (product == 0.0) continue;
+                c.zero_one = c.zero_one && product == 1.0;
+                c.genotype[p][c.count[p]++] = static_cast<unsigned char>(g);
+            }
+    return c;
+}
+
+// A screen (real = float, `design` given) takes the factors from the cross products where they
+// are steady.
 template <typename real>
-void fold_genotypes_side_by_side(lsq_lane_factors& f, const qtl_genotype_tables& tables, const double* weight,
-                                 int stride, const int* columns, int count, double* total) {
+void fold_genotypes_side_by_side(lsq_lane_factors& f, const qtl_genotype_tables& tables,
+                                 const design_cross_products* design, const double* weight, int stride,
+                                 const int* columns, int count, double* total) {
     for (int l = 0; l < count; ++l) total[l] = 0.0;
     double w[G][lsq_lanes], x[G][7];
     for (int g = 0; g < G; ++g) {
@@ -184,7 +212,24 @@ void fold_genotypes_side_by_side(lsq_lane_factors& f, const qtl_genotype_tables&
     }
     if constexpr (sizeof(real) != sizeof(double)) {
         bool steady[lsq_lanes];
-        lsq_lanes_from_cross_products(f, 7, G, x[0], w[0], steady);
+        if (design && design->zero_one) {
+            alignas(64) double cross[design_products][lsq_lanes] = {};
+            int observations[lsq_lanes] = {};
+            for (int g = 0; g < G; ++g)
+                for (int l = 0; l < lsq_lanes; ++l) {
+                    observations[l] += w[g][l] > 0.0 ? 1 : 0;
+                    w[g][l] = w[g][l] > 0.0 ? w[g][l] : 0.0;
+                }
+            for (int p = 0; p < design_products; ++p)
+                for (int n = 0; n < design->count[p]; ++n) {
+                    const double* wg = w[design->genotype[p][n]];
+#pragma omp simd
+                    for (int l = 0; l < lsq_lanes; ++l) cross[p][l] += wg[l];
+                }
+            lsq_lanes_factor_cross_products(f, 7, cross, observations, steady);
+        } else {
+            lsq_lanes_from_cross_products(f, 7, G, x[0], w[0], steady);
+        }
         if (std::all_of(steady, steady + lsq_lanes, [](bool s) { return s; })) return;
     }
     lsq_lanes_start(f, 7);
@@ -482,6 +527,15 @@ int fit_by_sums_in(const double* probabilities, std::ptrdiff_t individual_stride
         probabilities_real = work.probabilities_single.data();
     }
     sum_by_genotype<real, tile>(probabilities, probabilities_real, individual_stride, block, work);
+    // (a screen folds the designs of columns with missing values from their cross products)
+    design_cross_products screen_design;
+    const design_cross_products* design = nullptr;
+    if constexpr (sizeof(real) != sizeof(double)) {
+        if (missing) {
+            screen_design = cross_products_of_design(tables);
+            design = &screen_design;
+        }
+    }
     // Every column without missing values has the same weights (the same sums in the same order):
     // one factorisation serves them all; a column with missing values has its own.
     double shared_total = 0.0;
@@ -503,7 +557,7 @@ int fit_by_sums_in(const double* probabilities, std::ptrdiff_t individual_stride
         lsq_lane_factors own_factors[(tile + lsq_lanes - 1) / lsq_lanes];
         double own_total[tile];
         for (int q = 0; q * lsq_lanes < own_count; ++q)
-            fold_genotypes_side_by_side<real>(own_factors[q], tables, work.weight.data(), nb,
+            fold_genotypes_side_by_side<real>(own_factors[q], tables, design, work.weight.data(), nb,
                                               own_column + q * lsq_lanes,
                                               std::min(lsq_lanes, own_count - q * lsq_lanes),
                                               own_total + q * lsq_lanes);
