@@ -51,10 +51,6 @@ template <> inline const float* present_marks<float>(const response_block& block
     return block.present_single.data();
 }
 
-// The six pairs of one parent's homologues (offsets within the parent) in the order of the
-// genotype tables: genotype 6 a + c has P1 pair a and P2 pair c.
-constexpr int pair_member[6][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
-
 // e^x in vector lanes, in the precision of the sums.
 inline double exp_in_lanes(double x) { return lane_exp(x); }
 inline float exp_in_lanes(float x) { return lane_expf(x); }
@@ -435,8 +431,9 @@ WIDEST_VECTORS void side_by_side_likelihoods(const double* probabilities, const 
         for (int a = 0; a < 6; ++a) {
 #pragma omp simd
             for (int k = 0; k < tile; ++k) {
-                pair1[a][k] = homologue_factor[pair_member[a][0]][k] * homologue_factor[pair_member[a][1]][k];
-                pair2[a][k] = homologue_factor[4 + pair_member[a][0]][k] * homologue_factor[4 + pair_member[a][1]][k];
+                const int u = qtl_pair_members[a][0], v = qtl_pair_members[a][1];
+                pair1[a][k] = homologue_factor[u][k] * homologue_factor[v][k];
+                pair2[a][k] = homologue_factor[4 + u][k] * homologue_factor[4 + v][k];
             }
         }
         // Per column: over P1 pairs a, pair1 times the sum over P2 pairs c of p x genotype factor x

@@ -24,8 +24,6 @@ void write_values(out_file* out, const record_layout& layout, const std::vector<
     write_record(out, layout, values);
 }
 
-constexpr int pair_members[6][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
-
 }  // namespace
 
 void write_marker_echo(out_file* out, const mapped_genotypes& markers, bool blank_columns) {
@@ -70,12 +68,12 @@ void write_marker_genotype_table(out_file* out, int marker_number, const std::ar
     for (int parent = 0; parent < 2; ++parent) {
         const std::string* l = letter + 4 * parent;
         write_record(out, four_letters, {l[0], l[1], l[2], l[3]});
-        for (const auto& pair : pair_members) write_record(out, two_letters, {l[pair[0]], l[pair[1]]});
+        for (const auto& pair : qtl_pair_members) write_record(out, two_letters, {l[pair[0]], l[pair[1]]});
     }
     std::vector<field> v;
-    for (const auto& a : pair_members) {
+    for (const auto& a : qtl_pair_members) {
         v.clear();
-        for (const auto& b : pair_members) {
+        for (const auto& b : qtl_pair_members) {
             v.emplace_back(letter[a[0]]);
             v.emplace_back(letter[a[1]]);
             v.emplace_back(letter[4 + b[0]]);

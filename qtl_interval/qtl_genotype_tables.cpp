@@ -3,20 +3,15 @@
 
 #include <cmath>
 
-namespace {
-// The six pairs of one parent's homologues, in pair order (offsets 0-3 within the parent).
-constexpr int pair_members[6][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
-}  // namespace
-
 qtl_genotype_tables make_qtl_genotype_tables() {
     qtl_genotype_tables t{};
     for (int p1 = 0; p1 < 6; ++p1)
         for (int p2 = 0; p2 < 6; ++p2) {
             int g = 6 * p1 + p2;
-            t.homologues[g][0] = 1 + pair_members[p1][0];
-            t.homologues[g][1] = 1 + pair_members[p1][1];
-            t.homologues[g][2] = 5 + pair_members[p2][0];
-            t.homologues[g][3] = 5 + pair_members[p2][1];
+            t.homologues[g][0] = 1 + qtl_pair_members[p1][0];
+            t.homologues[g][1] = 1 + qtl_pair_members[p1][1];
+            t.homologues[g][2] = 5 + qtl_pair_members[p2][0];
+            t.homologues[g][3] = 5 + qtl_pair_members[p2][1];
             for (int h = 0; h < 4; ++h) t.indicator[g][t.homologues[g][h] - 1] = 1.0;
         }
     for (int a = 0; a < qtl_genotype_count; ++a)

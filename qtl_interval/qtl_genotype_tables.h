@@ -9,6 +9,10 @@
 
 inline constexpr int qtl_genotype_count = 36;
 
+// The six pairs of one parent's homologues (offsets 0-3 within the parent), in the order of
+// the genotypes: genotype 6 a + c has P1 pair a and P2 pair c.
+inline constexpr int qtl_pair_members[6][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
+
 struct qtl_genotype_tables {
     // homologues[g]: two homologues of P1 (1-4), then two of P2 (5-8); g counted from 0,
     // P1 pair outer (1,2) (1,3) (1,4) (2,3) (2,4) (3,4), P2 pair inner (5,6) ... (7,8).

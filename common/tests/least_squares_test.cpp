@@ -314,24 +314,38 @@ TEST(LeastSquares, EnginesOnSeveralThreadsAgreeWithOneThread) {
     EXPECT_EQ(serial, parallel);
 }
 
+namespace {
+
+// Uniform numbers in [0, 1) from a small generator of the test's own.
+struct test_uniform {
+    std::uint32_t state;
+    double operator()() {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) / 16777216.0;
+    }
+};
+
+// 36 rows of 7 columns like the block fit's designs: the constant, then 0/1 indicators; design 1
+// has columns 2 and 3 equal (aliased), design 2 a column that is 0 in every row.
+std::vector<std::array<double, 7>> indicator_design(int design, test_uniform& next) {
+    std::vector<std::array<double, 7>> rows(36);
+    for (auto& x : rows) {
+        x[0] = 1.0;
+        for (int c = 1; c < 7; ++c) x[c] = next() < 0.4 ? 1.0 : 0.0;
+        if (design == 1) x[3] = x[2];
+        if (design == 2) x[5] = 0.0;
+    }
+    return rows;
+}
+
+}  // namespace
+
 // Side-by-side lanes give each lane's D and R bit for bit as lsq_include of that lane's rows
 // (rows of weight 0 left out), for designs with aliased columns, zero rows and tiny weights.
 TEST(LeastSquares, SideBySideLanesFoldAsLsqIncludeBitForBit) {
-    std::uint32_t state = 12345;
-    const auto next = [&state] {
-        state = state * 1664525u + 1013904223u;
-        return (state >> 8) / 16777216.0;
-    };
+    test_uniform next{12345};
     for (int design = 0; design < 3; ++design) {
-        // 36 rows of 7 columns: the constant, then 0/1 indicators; design 1 has columns 2 and 3
-        // equal (aliased), design 2 a column that is 0 in every row.
-        std::vector<std::array<double, 7>> rows(36);
-        for (auto& x : rows) {
-            x[0] = 1.0;
-            for (int c = 1; c < 7; ++c) x[c] = next() < 0.4 ? 1.0 : 0.0;
-            if (design == 1) x[3] = x[2];
-            if (design == 2) x[5] = 0.0;
-        }
+        const std::vector<std::array<double, 7>> rows = indicator_design(design, next);
         std::vector<std::array<double, lsq_lanes>> weight(36);
         for (auto& w : weight)
             for (int l = 0; l < lsq_lanes; ++l) {
@@ -362,19 +376,12 @@ TEST(LeastSquares, SideBySideLanesFoldAsLsqIncludeBitForBit) {
 // where every column stands on its own (a column that is 0 in every row included), and marked
 // unsteady where two columns are equal in every row.
 TEST(LeastSquares, LanesFromCrossProductsAgreeWithTheFoldsOrSayTheyCannot) {
-    std::uint32_t state = 777;
-    const auto next = [&state] {
-        state = state * 1664525u + 1013904223u;
-        return (state >> 8) / 16777216.0;
-    };
+    test_uniform next{777};
     for (int design = 0; design < 3; ++design) {
+        const std::vector<std::array<double, 7>> rows = indicator_design(design, next);
         std::vector<double> x(36 * 7), weight(36 * lsq_lanes);
         for (int g = 0; g < 36; ++g) {
-            double* row = &x[g * 7];
-            row[0] = 1.0;
-            for (int c = 1; c < 7; ++c) row[c] = next() < 0.4 ? 1.0 : 0.0;
-            if (design == 1) row[3] = row[2];
-            if (design == 2) row[5] = 0.0;
+            std::copy(rows[g].begin(), rows[g].end(), &x[g * 7]);
             for (int l = 0; l < lsq_lanes; ++l) weight[g * lsq_lanes + l] = next() < 0.1 ? 0.0 : 0.05 + next();
         }
         lsq_lane_factors folded, crossed;
