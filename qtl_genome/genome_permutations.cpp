@@ -154,18 +154,46 @@ void genome_permutation_maxima(const std::vector<const genotype_grid*>& grids, c
         }
 
         // Per column and group the positions to refit: those whose screen comes within the
-        // margin of the group's best, and any whose screen is not a number.
+        // margin of the group's best, and any whose screen is not a number. Without group maxima
+        // to give, a group is left out whose candidates' screened LODs all lie below, by more
+        // than the margin on each side, the lowest of another group's candidates: the group's
+        // exact LOD lies between its candidates' least and greatest, give or take the screen's
+        // error, so it cannot be the genome's maximum.
         for (std::vector<int>& list : refit) list.clear();
+        std::vector<double> lowest(groups), highest(groups);
         for (int c = 0; c < columns; ++c) {
             int n = 0;
+            double floor = -HUGE_VAL;   // the genome maximum is at least this
             for (int k = 0; k < groups; ++k) {
                 const int positions = grids[k]->last_position + 1;
                 double best = -HUGE_VAL;
                 for (int p = 0; p < positions; ++p)
                     best = std::max(best, fits[static_cast<std::size_t>(n + p) * columns + c].log_likelihood);
+                lowest[k] = HUGE_VAL;
+                highest[k] = -HUGE_VAL;
+                bool bounded = true;
                 for (int p = 0; p < positions; ++p) {
-                    const double ll = fits[static_cast<std::size_t>(n + p) * columns + c].log_likelihood;
-                    if (!(ll < best - screen_margin)) refit[n + p].push_back(c);
+                    const block_fit& fit = fits[static_cast<std::size_t>(n + p) * columns + c];
+                    if (fit.log_likelihood < best - screen_margin) continue;
+                    bounded = bounded && std::isfinite(fit.log_likelihood) && std::isfinite(fit.lod);
+                    lowest[k] = std::min(lowest[k], fit.lod - screen_margin);
+                    highest[k] = std::max(highest[k], fit.lod + screen_margin);
+                }
+                if (!bounded) highest[k] = HUGE_VAL;
+                else floor = std::max(floor, lowest[k]);
+                n += positions;
+            }
+            n = 0;
+            for (int k = 0; k < groups; ++k) {
+                const int positions = grids[k]->last_position + 1;
+                if (group_maxima || !(highest[k] < floor)) {
+                    double best = -HUGE_VAL;
+                    for (int p = 0; p < positions; ++p)
+                        best = std::max(best, fits[static_cast<std::size_t>(n + p) * columns + c].log_likelihood);
+                    for (int p = 0; p < positions; ++p) {
+                        const double ll = fits[static_cast<std::size_t>(n + p) * columns + c].log_likelihood;
+                        if (!(ll < best - screen_margin)) refit[n + p].push_back(c);
+                    }
                 }
                 n += positions;
             }
@@ -185,11 +213,13 @@ void genome_permutation_maxima(const std::vector<const genotype_grid*>& grids, c
         }
 
         // Per group the first refitted position with the strictly highest log-likelihood, as the
-        // scan chooses (the positions left out lie below it); over groups the highest LOD.
+        // scan chooses (the positions left out lie below it); over the groups refitted the
+        // highest LOD.
         std::vector<int> next(item_count, 0);   // per item, the next column of its refit list
         for (int c = 0; c < columns; ++c) {
             const std::size_t at = static_cast<std::size_t>(fitted[c % nf]) * count + done + c / nf;
             double genome = 0.0;
+            bool any = false;
             int n = 0;
             for (int k = 0; k < groups; ++k) {
                 block_fit best;
@@ -203,8 +233,10 @@ void genome_permutation_maxima(const std::vector<const genotype_grid*>& grids, c
                     found = true;
                 }
                 n += grids[k]->last_position + 1;
+                if (!found) continue;   // (a group left out above)
                 if (group_maxima) group_maxima[at * groups + k] = best.lod;
-                genome = k == 0 ? best.lod : std::max(genome, best.lod);
+                genome = any ? std::max(genome, best.lod) : best.lod;
+                any = true;
             }
             maxima[at] = genome;
         }

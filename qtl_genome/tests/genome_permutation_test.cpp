@@ -77,7 +77,7 @@ TEST(genome_permutation_maxima, agree_with_the_group_scans) {
 // The maxima come from a screen in single precision and exact refits near each group's best:
 // they must equal, bit for bit, the maxima of the exact block fit at every position (per group
 // the first position with the strictly highest log-likelihood), for a trait with missing values
-// and one far from zero on a large scale.
+// and one far from zero on a large scale, with and without the maxima of each group.
 TEST(genome_permutation_maxima, screened_maxima_equal_the_exact_fit_at_every_position) {
     const family& f = load_family();
     const qtl_genotype_tables& tables = f.group[0].tables;
@@ -86,9 +86,13 @@ TEST(genome_permutation_maxima, screened_maxima_equal_the_exact_fit_at_every_pos
     for (double& v : far)
         if (!is_missing_trait(v)) v = 5000.0 + 300.0 * v;
     for (const std::vector<double>* values : {&f.t1, static_cast<const std::vector<double>*>(&far)}) {
-        std::vector<double> genome(np), by_group(2 * np);
+        // (with group maxima every group is refitted; without them a group that cannot hold the
+        // genome's maximum is not)
+        std::vector<double> genome(np), by_group(2 * np), genome_alone(np);
         genome_permutation_maxima({&f.group[0].grid, &f.group[1].grid}, tables, {*values}, 0, np, 77, nullptr,
                                   genome.data(), by_group.data());
+        genome_permutation_maxima({&f.group[0].grid, &f.group[1].grid}, tables, {*values}, 0, np, 77, nullptr,
+                                  genome_alone.data(), nullptr);
         response_block block;
         block.method = block_fit_method::genotype_sums;
         block.individual_count = ni;
@@ -116,6 +120,7 @@ TEST(genome_permutation_maxima, screened_maxima_equal_the_exact_fit_at_every_pos
             EXPECT_EQ(by_group[2 * j], best[0][j].lod) << "permutation " << j + 1;
             EXPECT_EQ(by_group[2 * j + 1], best[1][j].lod) << "permutation " << j + 1;
             EXPECT_EQ(genome[j], std::max(best[0][j].lod, best[1][j].lod)) << "permutation " << j + 1;
+            EXPECT_EQ(genome_alone[j], genome[j]) << "permutation " << j + 1;
         }
     }
 }
