@@ -160,21 +160,21 @@ void genome_permutation_maxima(const std::vector<const genotype_grid*>& grids, c
         // exact LOD lies between its candidates' least and greatest, give or take the screen's
         // error, so it cannot be the genome's maximum.
         for (std::vector<int>& list : refit) list.clear();
-        std::vector<double> lowest(groups), highest(groups);
+        std::vector<double> best(groups), lowest(groups), highest(groups);
         for (int c = 0; c < columns; ++c) {
             int n = 0;
             double floor = -HUGE_VAL;   // the genome maximum is at least this
             for (int k = 0; k < groups; ++k) {
                 const int positions = grids[k]->last_position + 1;
-                double best = -HUGE_VAL;
+                best[k] = -HUGE_VAL;
                 for (int p = 0; p < positions; ++p)
-                    best = std::max(best, fits[static_cast<std::size_t>(n + p) * columns + c].log_likelihood);
+                    best[k] = std::max(best[k], fits[static_cast<std::size_t>(n + p) * columns + c].log_likelihood);
                 lowest[k] = HUGE_VAL;
                 highest[k] = -HUGE_VAL;
                 bool bounded = true;
                 for (int p = 0; p < positions; ++p) {
                     const block_fit& fit = fits[static_cast<std::size_t>(n + p) * columns + c];
-                    if (fit.log_likelihood < best - screen_margin) continue;
+                    if (fit.log_likelihood < best[k] - screen_margin) continue;
                     bounded = bounded && std::isfinite(fit.log_likelihood) && std::isfinite(fit.lod);
                     lowest[k] = std::min(lowest[k], fit.lod - screen_margin);
                     highest[k] = std::max(highest[k], fit.lod + screen_margin);
@@ -186,15 +186,11 @@ void genome_permutation_maxima(const std::vector<const genotype_grid*>& grids, c
             n = 0;
             for (int k = 0; k < groups; ++k) {
                 const int positions = grids[k]->last_position + 1;
-                if (group_maxima || !(highest[k] < floor)) {
-                    double best = -HUGE_VAL;
-                    for (int p = 0; p < positions; ++p)
-                        best = std::max(best, fits[static_cast<std::size_t>(n + p) * columns + c].log_likelihood);
+                if (group_maxima || !(highest[k] < floor))
                     for (int p = 0; p < positions; ++p) {
                         const double ll = fits[static_cast<std::size_t>(n + p) * columns + c].log_likelihood;
-                        if (!(ll < best - screen_margin)) refit[n + p].push_back(c);
+                        if (!(ll < best[k] - screen_margin)) refit[n + p].push_back(c);
                     }
-                }
                 n += positions;
             }
         }

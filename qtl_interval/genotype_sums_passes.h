@@ -161,10 +161,6 @@ double fold_genotypes(lsq_engine& e, const qtl_genotype_tables& tables, const do
     return checked_total(e, total);
 }
 
-// fold_genotypes for up to lsq_lanes columns side by side (columns[l], l < count; their
-// weights weight[g * stride + columns[l]]): the lanes of f, and each column's total weight W.
-// lane_engine then gives column l's engine, checked for dependent columns, with the same
-// values as fold_genotypes.
 // The cross products of the design by genotype: per entry of X'X (upper triangle of the 7
 // columns, row by row) the genotypes whose rows hold 1 in both columns. Usable (`zero_one`) when
 // the design holds only 0 and 1, as the indicators do: X'WX is then a sum of weights.
@@ -191,21 +187,27 @@ design_cross_products cross_products_of_design(const qtl_genotype_tables& tables
     return c;
 }
 
+// fold_genotypes for up to lsq_lanes columns side by side (columns[l], l < count; their
+// weights weight[g * stride + columns[l]]): the lanes of f, and each column's total weight W.
+// lane_engine then gives column l's engine, checked for dependent columns, with the same
+// values as fold_genotypes.
 // A screen (real = float, `design` given) takes the factors from the cross products where they
-// are steady.
+// are steady, to the same values up to rounding.
 template <typename real>
 void fold_genotypes_side_by_side(lsq_lane_factors& f, const qtl_genotype_tables& tables,
                                  const design_cross_products* design, const double* weight, int stride,
                                  const int* columns, int count, double* total) {
     for (int l = 0; l < count; ++l) total[l] = 0.0;
     double w[G][lsq_lanes], x[G][7];
-    for (int g = 0; g < G; ++g) {
+    for (int g = 0; g < G; ++g)
         for (int l = 0; l < lsq_lanes; ++l) {
             w[g][l] = l < count ? weight[static_cast<std::ptrdiff_t>(g) * stride + columns[l]] : 0.0;
             if (l < count && w[g][l] > 0.0) total[l] += w[g][l];
         }
-        design_row(tables, g, x[g]);
-    }
+    // (the design's rows, for the folds that take them row by row)
+    const auto design_rows = [&] {
+        for (int g = 0; g < G; ++g) design_row(tables, g, x[g]);
+    };
     if constexpr (sizeof(real) != sizeof(double)) {
         bool steady[lsq_lanes];
         if (design && design->zero_one) {
@@ -224,10 +226,12 @@ void fold_genotypes_side_by_side(lsq_lane_factors& f, const qtl_genotype_tables&
                 }
             lsq_lanes_factor_cross_products(f, 7, cross, observations, steady);
         } else {
+            design_rows();
             lsq_lanes_from_cross_products(f, 7, G, x[0], w[0], steady);
         }
         if (std::all_of(steady, steady + lsq_lanes, [](bool s) { return s; })) return;
     }
+    design_rows();
     lsq_lanes_start(f, 7);
     for (int g = 0; g < G; ++g) lsq_lanes_include(f, w[g], x[g]);
 }
