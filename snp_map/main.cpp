@@ -43,6 +43,9 @@ std::string usage_text() {
     "  --double-reduction print distances from a model in which a gamete may carry two copies of\n"
     "                     one homologue where a quadrivalent could make it (about twice as slow;\n"
     "                     still being tested: ends weakly attached may drift out)\n"
+    "  --both-orders      after the first attempt, order each group's kept markers afresh as well,\n"
+    "                     search both orders and keep the more likely map (about 60% slower; mends\n"
+    "                     ends laid down folded while badly fitting markers were still in)\n"
     "  --threads N        threads to use (default: all cores, or OMP_NUM_THREADS)\n"
     "  --group K          map group K only, into STEM_LGK.mapgroup (the group's state; no map files)\n"
     "  --finish           read STEM_LGk.mapgroup of every group k instead of mapping, then finish as a\n"
@@ -53,7 +56,8 @@ std::string usage_text() {
 }
 
 const known_option options_known[] = {{"one-group", false}, {"min-markers", true}, {"threads", true},
-                                      {"group", true},      {"finish", false},     {"double-reduction", false}};
+                                      {"group", true},      {"finish", false},     {"double-reduction", false},
+                                      {"both-orders", false}};
 
 bool file_exists(const std::string& name) {
     struct stat info {};
@@ -78,6 +82,7 @@ int main(int argc, char** argv) {
     settings.min_group_markers =
         static_cast<int>(option_integer(options, "min-markers", settings.min_group_markers, 2, 1000000));
     settings.double_reduction = has_option(options, "double-reduction");
+    settings.both_orders = has_option(options, "both-orders");
     const int only_group = static_cast<int>(option_integer(options, "group", 0, 1, 1000000));
     const bool finish = has_option(options, "finish");
     if (only_group > 0 && finish) usage_error("snp_map", "--group and --finish are two separate runs");

@@ -235,21 +235,23 @@ group_map map_group(const marker_scores& data, int group, const std::vector<int>
         }
         return keep;
     };
-    // Markers cut off at an end of the map by a gap no linkage bridges leave it; false when too
+    // The markers `out` (map positions, increasing) leave the map with `status`; false when too
     // few markers are left.
-    auto trim_loose_ends = [&]() {
-        const std::vector<int> loose = loose_ends(map, s);
-        if (loose.empty()) return true;
-        for (int k : loose) status_of[map.order[k]] = status_unlinked;
+    auto leave_map = [&](const std::vector<int>& out, int status) {
+        if (out.empty()) return true;
+        for (int k : out) status_of[map.order[k]] = status;
         std::vector<int> rest;
         for (int k = 0, j = 0; k < static_cast<int>(map.order.size()); ++k) {
-            if (j < static_cast<int>(loose.size()) && loose[j] == k) ++j;
+            if (j < static_cast<int>(out.size()) && out[j] == k) ++j;
             else rest.push_back(k);
         }
         if (static_cast<int>(rest.size()) < settings.min_markers_left) return false;
         keep_only(map, rest, lod, s);
         return true;
     };
+    // Markers cut off at an end of the map by a gap no linkage bridges leave it; false when too
+    // few markers are left.
+    auto trim_loose_ends = [&]() { return leave_map(loose_ends(map, s), status_unlinked); };
     // Markers set aside by the ordering and not placed yet (file numbers).
     auto weakly_linked = [&]() {
         std::vector<int> weak;
@@ -257,41 +259,87 @@ group_map map_group(const marker_scores& data, int group, const std::vector<int>
             if (status_of[reps[v]] == status_unlinked) weak.push_back(reps[v]);
         return weak;
     };
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        // pairwise phases along the order, then the multipoint model
+    // An order laid down: pairwise phases along it, the multipoint model seeded from `at`, then
+    // the homologues renumbered where the phases part and neighbours exchanged.
+    auto lay_down_order = [&](working_map& laid, const std::vector<double>& at, int fit_steps) {
         std::vector<int> table_order;
-        for (int m : map.order) table_order.push_back(table_number[m]);
+        for (int m : laid.order) table_order.push_back(table_number[m]);
         for (int p = 0; p < 2; ++p) {
             std::vector<int> dosage(static_cast<std::size_t>(table.count));
             for (int v = 0; v < table.count; ++v) dosage[v] = p == 0 ? kept.p1_dosage[v] : kept.p2_dosage[v];
-            pairwise_phasing(table, table_order, dosage, p, map.phase[p], lod[p]);
+            std::vector<double> margins;
+            pairwise_phasing(table, table_order, dosage, p, laid.phase[p], margins);
         }
-        map.fit = multipoint_fit{};
-        map.fit.marker_rates = true;
-        map.fit.r = start_fractions(position, s);
-        refit(map, false, attempt == 0 ? settings.first_fit_steps : settings.second_fit_steps);
-        renumber_tails(map, s);
-        polish(map, s);
+        laid.fit = multipoint_fit{};
+        laid.fit.marker_rates = true;
+        laid.fit.r = start_fractions(at, s);
+        refit(laid, false, fit_steps);
+        renumber_tails(laid, s);
+        polish(laid, s);
+    };
+    // With phases consistent along the map, stretches and then every marker may move to their
+    // best places; again while that pays.
+    auto search_cycles = [&](working_map& m) {
+        for (int cycle = 0; cycle < settings.cycles; ++cycle) {
+            const double before = m.fit.log10_likelihood;
+            renumber_tails(m, s);
+            replace_loose_markers(m, s);
+            if (cycle == 0) unfold_ends(m, s);
+            move_blocks(m, s);
+            reinsert_every_marker(m, s);
+            polish(m, s);
+            if (m.fit.log10_likelihood - before < settings.min_cycle_gain) break;
+        }
+    };
+    // The first attempt's order was found with every marker and individual in, and the moves of
+    // a local search seldom undo a stretch laid down wrongly then (an end folded onto the rest).
+    // With both_orders the markers it kept are also ordered afresh from their pairs and searched
+    // the same way, and the map of higher likelihood on the markers both hold is kept. A marker
+    // the fresh order set aside joins it where it holds the marker well; one it still lacks
+    // leaves the map if the fresh map is kept.
+    auto other_order = [&](working_map& continued) {
+        std::vector<int> members;
+        for (int m : continued.order) members.push_back(table_number[m]);
+        const group_order again = order_markers(pair_subtable(table, members));
+        if (static_cast<double>(again.order.size()) < settings.min_fresh_share * static_cast<double>(members.size())) return;
+        working_map fresh = empty_like(continued);
+        for (int v : again.order) fresh.order.push_back(continued.order[v]);
+        lay_down_order(fresh, again.position, settings.second_fit_steps);
+        search_cycles(fresh);
+        std::vector<int> aside;
+        for (int v : again.unlinked) aside.push_back(continued.order[v]);
+        if (!aside.empty()) place_weak_markers(fresh, aside, settings.min_placement_lod, s);
+        polish(fresh, s);
+        refit(fresh);
+        std::vector<char> in_fresh(static_cast<std::size_t>(data.marker_count), 0);
+        for (int m : fresh.order) in_fresh[m] = 1;
+        std::vector<int> common;
+        for (int k = 0; k < static_cast<int>(continued.order.size()); ++k)
+            if (in_fresh[continued.order[k]]) common.push_back(k);
+        double continued_l = continued.fit.log10_likelihood;
+        if (common.size() < continued.order.size()) {
+            working_map judged = continued;
+            std::vector<double> margins[2];
+            keep_only(judged, common, margins, s);
+            continued_l = judged.fit.log10_likelihood;
+        }
+        if (!(fresh.fit.log10_likelihood > continued_l + settings.min_fresh_gain)) return;
+        for (int m : continued.order)
+            if (!in_fresh[m]) status_of[m] = status_unlinked;
+        continued = std::move(fresh);
+    };
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        lay_down_order(map, position, attempt == 0 ? settings.first_fit_steps : settings.second_fit_steps);
         if (attempt == 0) {
             // first the grossly misplaced markers, so that the phases of the second attempt
             // follow a sound order
             replace_far_markers(map, s);
         } else {
-            // with phases consistent along the map, stretches and then every marker may move to
-            // their best places; again while that pays
-            for (int cycle = 0; cycle < settings.cycles; ++cycle) {
-                const double before = map.fit.log10_likelihood;
-                renumber_tails(map, s);
-                replace_loose_markers(map, s);
-                if (cycle == 0) unfold_ends(map, s);
-                move_blocks(map, s);
-                reinsert_every_marker(map, s);
-                polish(map, s);
-                if (map.fit.log10_likelihood - before < settings.min_cycle_gain) break;
-            }
+            search_cycles(map);
         }
         polish(map, s);
         if (attempt == 1) refit(map);
+        if (attempt == 1 && settings.both_orders) other_order(map);
         phase_margins(map, lod);
         // markers that fit badly or whose phase is undecided leave; after the first attempt the
         // rest is phased again, after the second it is fitted again
@@ -341,6 +389,12 @@ group_map map_group(const marker_scores& data, int group, const std::vector<int>
         phase_margins(map, lod);
         if (!trim_loose_ends()) return give_up(status_group_too_small);
     }
+
+    // end markers held much farther out than their pairs allow leave the map
+    std::vector<int> table_index;
+    for (int m : map.order) table_index.push_back(table_number[m]);
+    if (!leave_map(weakly_attached_ends(map, table, table_index, s.weak_end), status_weak_end))
+        return give_up(status_group_too_small);
 
     // a fit that went wrong numerically never reaches a file: the group is reported unmapped
     const group_markers model = model_input(map);

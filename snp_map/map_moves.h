@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "map_settings.h"
+#include "pair_table.h"
 #include "working_map.h"
 
 // Multipoint margins of every marker's phase in parent p (lod[k], log10; infinite where there is
@@ -56,3 +57,12 @@ std::vector<int> place_weak_markers(working_map& map, const std::vector<int>& we
 // but the largest between unbridged intervals, then a few markers at either end of what is left
 // cut off by a loose interval.
 std::vector<int> loose_ends(const working_map& map, const search_settings& s);
+
+// How much less likely (log10) a pair of recombination fraction r0 and LOD `lod` is at the fraction
+// r than at r0, read as lod / g(r0) fully informative meioses (0 when r <= r0).
+double pair_likelihood_drop(double r0, double lod, double r);
+// Markers at either end of the map (map positions, increasing), beyond a wide interval, that the
+// map puts much farther from the markers they are best linked to than their pairs allow.
+// table_index[k]: the pair-table number of the map's marker k.
+std::vector<int> weakly_attached_ends(const working_map& map, const pair_table& table, const std::vector<int>& table_index,
+                                      const search_settings::weak_end_settings& how);

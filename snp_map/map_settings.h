@@ -110,6 +110,20 @@ struct search_settings {
         int min_markers = 6;
     } ends;
 
+    // End markers held farther out than their pairs allow (see weakly_attached_ends): the
+    // markers beyond a wide interval among the max(few, markers / share) intervals at either end
+    // are judged by their pairs with the `partners` best-linked markers (LOD at least min_lod) of
+    // the rest; when the median of those pairs' log10 likelihoods at the map's distance lies more
+    // than max_drop below their estimate, the marker is weakly attached.
+    struct weak_end_settings {
+        int few = 3, share = 50;
+        wide_interval wide{5.0, 5.0};
+        int partners = 3;
+        double min_lod = 3.0;
+        double max_drop = 2.0;
+        int min_markers = 12;
+    } weak_end;
+
     // Weakly linked markers placed in a finished map.
     struct weak_settings {
         int fit_steps = 60;
@@ -146,6 +160,12 @@ struct map_settings {
     // gains at least min_cycle_gain.
     int first_fit_steps = 60, second_fit_steps = 100;
     int cycles = 2;
+    // With both_orders (--both-orders) the second attempt also orders the kept markers afresh,
+    // when that order holds at least min_fresh_share of them, searches it the same way and keeps
+    // it when it is more likely by min_fresh_gain on the markers both maps hold.
+    bool both_orders = false;
+    double min_fresh_share = 0.9;
+    double min_fresh_gain = 1.0;
     double min_cycle_gain = 5.0;
     int masked_fit_steps = 30;         // the map refitted without the badly scored individuals
     int rejoined_fit_steps = 60;       // the map refitted with the individuals that came back

@@ -16,6 +16,7 @@ const char* status_reason(int status) {
     case status_fits_badly: return "fits badly";
     case status_group_too_small: return "group too small";
     case status_unlinked: return "not linked to its group";
+    case status_weak_end: return "weakly attached at the end";
     default: return "?";
     }
 }

@@ -16,6 +16,7 @@ enum marker_status {
     status_fits_badly,
     status_group_too_small,
     status_unlinked,         // linked to no other marker of its group
+    status_weak_end,         // held at an end of the map much farther out than its pairs allow
 };
 
 const char* status_reason(int status);

@@ -101,3 +101,14 @@ pair_table build_pair_table(const kept_markers& markers) {
     }
     return t;
 }
+
+pair_table pair_subtable(const pair_table& table, const std::vector<int>& members) {
+    pair_table sub;
+    sub.count = static_cast<int>(members.size());
+    sub.links.resize(static_cast<std::size_t>(sub.count) * static_cast<std::size_t>(std::max(sub.count - 1, 0)) / 2);
+    for (int a = 0; a < sub.count; ++a)
+        for (int b = a + 1; b < sub.count; ++b) sub.links[pair_index(sub.count, a, b)] = link_of(table, members[a], members[b]);
+    for (int p = 0; p < 2; ++p)
+        for (int v : members) sub.segregates[p].push_back(table.segregates[p][v]);
+    return sub;
+}

@@ -35,3 +35,6 @@ inline const pair_link& link_of(const pair_table& t, int i, int j) { return t.li
 // Every pair of the markers (their scores already cleared of values the parents cannot give;
 // genotypes set). Runs in parallel; the result does not depend on the number of threads.
 pair_table build_pair_table(const kept_markers& markers);
+
+// The pairs among `members` (markers of `table`), numbered in the order given.
+pair_table pair_subtable(const pair_table& table, const std::vector<int>& members);

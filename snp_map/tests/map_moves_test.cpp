@@ -11,6 +11,8 @@
 #include "cross_model.h"
 #include "map_function.h"
 #include "map_moves.h"
+#include "marker_screening.h"
+#include "pair_table.h"
 
 namespace {
 
@@ -225,6 +227,42 @@ TEST(MapMoves, LooseEnds) {
         map.fit.r.push_back(0.0);
         for (double w : c.cm) map.fit.r.push_back(haldane_recombination(w));
         EXPECT_EQ(loose_ends(map, s), c.loose) << c.what;
+    }
+}
+
+
+TEST(MapMoves, PairLikelihoodDrop) {
+    // n = L / g(r0) fully informative meioses, g(r) = log10 2 + r log10 r + (1 - r) log10 (1 - r);
+    // the drop at r is n (r0 log10 (r0 / r) + (1 - r0) log10 ((1 - r0) / (1 - r))), by hand:
+    // r0 0.1, LOD 16: g = 0.159848, n = 100.095, at r 0.25: n x 0.031470 = 3.1499
+    EXPECT_NEAR(pair_likelihood_drop(0.1, 16.0, 0.25), 3.1499, 1e-4);
+    // r0 0.03, LOD 36: g = 0.242534, n = 148.43, at r 0.165: n x 0.040926 = 6.0747
+    EXPECT_NEAR(pair_likelihood_drop(0.03, 36.0, 0.165), 6.0747, 1e-4);
+    // a map that puts the markers closer than their pair does not count against it
+    EXPECT_EQ(pair_likelihood_drop(0.2, 5.0, 0.1), 0.0);
+}
+
+TEST(MapMoves, EndMarkerHeldFarOutIsWeaklyAttached) {
+    // 24 markers over 120 cM (about 5 cM apart) in their true order: every end marker sits where
+    // its pairs put it. An end interval made 60 cM wider than fitted, as a marker that fits
+    // nowhere well can end up, is wide (above 5 medians, some 25 cM), and the marker beyond it
+    // lies far beyond what its pairs with its best-linked markers allow: it alone is weakly
+    // attached. Made 15 cM wider, the interval is not wide, and the marker is not judged.
+    struct end_case {
+        int interval;   // r[interval] made wider
+        double extra_cm;
+        std::vector<int> weak;
+    };
+    const end_case cases[] = {{23, 60.0, {23}}, {1, 60.0, {0}}, {23, 15.0, {}}, {1, 15.0, {}}};
+    const search_settings s;
+    const known_family k = simulate(24, 120.0, 200, 5);
+    const pair_table table = build_pair_table(pair_model_markers(k.data, true_order(24)));
+    const working_map fitted = fitted_map(k, true_order(24), s);
+    EXPECT_TRUE(weakly_attached_ends(fitted, table, true_order(24), s.weak_end).empty());
+    for (const end_case& c : cases) {
+        working_map map = fitted;
+        map.fit.r[c.interval] = haldane_recombination(haldane_cm(fitted.fit.r[c.interval]) + c.extra_cm);
+        EXPECT_EQ(weakly_attached_ends(map, table, true_order(24), s.weak_end), c.weak) << c.interval << " " << c.extra_cm;
     }
 }
 

@@ -104,6 +104,28 @@ std::vector<bool> phase_right(const std::vector<std::string>& est, const std::ve
     return best;
 }
 
+// At least 48 of the simulated family's 50 markers placed, in the simulated order (rank
+// correlation 0.95) and with the simulated phases in both parents (all but 2 markers).
+void expect_simulated_order_and_phases(const std::vector<map_record>& map, std::map<std::string, map_record>& true_of) {
+    ASSERT_GE(map.size(), 48u);
+    std::vector<double> est, tru;
+    std::vector<std::string> e1, e2, t1, t2;
+    for (const map_record& m : map) {
+        ASSERT_TRUE(true_of.count(m.name)) << m.name;
+        est.push_back(m.position);
+        tru.push_back(true_of[m.name].position);
+        e1.push_back(m.p1);
+        e2.push_back(m.p2);
+        t1.push_back(true_of[m.name].p1);
+        t2.push_back(true_of[m.name].p2);
+    }
+    EXPECT_GE(std::fabs(spearman(est, tru)), 0.95);
+    const std::vector<bool> ok1 = phase_right(e1, t1), ok2 = phase_right(e2, t2);
+    int right = 0;
+    for (std::size_t k = 0; k < map.size(); ++k) right += ok1[k] && ok2[k];
+    EXPECT_GE(right, static_cast<int>(map.size()) - 2);
+}
+
 // A simulated chromosome of 50 markers over 60 cM, 200 individuals, its marker lines shuffled.
 std::string simulated_family(const std::string& tag) {
     const std::string dir = make_temp_dir(tag);
@@ -132,24 +154,7 @@ TEST(SnpMapRun, SimulatedFamilyOrderPhasesLayoutAndThreads) {
     std::map<std::string, map_record> true_of;
     for (const map_record& t : truth) true_of[t.name] = t;
 
-    // at least 48 of the 50 markers placed; order and phases as simulated
-    ASSERT_GE(map.size(), 48u);
-    std::vector<double> est, tru;
-    std::vector<std::string> e1, e2, t1, t2;
-    for (const map_record& m : map) {
-        ASSERT_TRUE(true_of.count(m.name)) << m.name;
-        est.push_back(m.position);
-        tru.push_back(true_of[m.name].position);
-        e1.push_back(m.p1);
-        e2.push_back(m.p2);
-        t1.push_back(true_of[m.name].p1);
-        t2.push_back(true_of[m.name].p2);
-    }
-    EXPECT_GE(std::fabs(spearman(est, tru)), 0.95);
-    const std::vector<bool> ok1 = phase_right(e1, t1), ok2 = phase_right(e2, t2);
-    int right = 0;
-    for (std::size_t k = 0; k < map.size(); ++k) right += ok1[k] && ok2[k];
-    EXPECT_GE(right, static_cast<int>(map.size()) - 2);
+    expect_simulated_order_and_phases(map, true_of);
 
     // layout: 44 columns, first marker at 0.00, positions not decreasing, codes 1/2 only
     const std::vector<std::string> lines = lines_of(one_thread);
@@ -278,3 +283,27 @@ TEST(SnpMapRun, BadInputs) {
 }
 
 }  // namespace
+
+TEST(SnpMapRun, BothOrdersKeepTheMoreLikelyMap) {
+    // --both-orders searches a second order of the kept markers and keeps whichever map is more
+    // likely: on the simulated family the map keeps the true order and phases, and it is no less
+    // likely than the map of one order (whose order is already the true one here)
+    if (!file_exists(bin + "/simulate_cross")) GTEST_SKIP() << "family simulator not built";
+    const std::string dir = simulated_family("snp_map_both");
+    ASSERT_FALSE(dir.empty());
+    auto likelihood = [&]() {
+        const std::string report = read_file(dir + "/fam.mapout");
+        const std::size_t at = report.find("multipoint log10 likelihood ");
+        return at == std::string::npos ? 0.0 : std::stod(report.substr(at + 28));
+    };
+    std::string err;
+    ASSERT_EQ(run_snp_map(dir, "--one-group fam", err), 0) << err;
+    const std::vector<map_record> one = read_map(dir + "/fam_LG1.map");
+    const double one_l = likelihood();
+    ASSERT_EQ(run_snp_map(dir, "--one-group --both-orders fam", err), 0) << err;
+    const std::vector<map_record> both = read_map(dir + "/fam_LG1.map");
+    std::map<std::string, map_record> true_of;
+    for (const map_record& t : read_map(dir + "/fam_chr1.map")) true_of[t.name] = t;
+    expect_simulated_order_and_phases(both, true_of);
+    if (both.size() == one.size()) EXPECT_GE(likelihood(), one_l - 0.01);
+}
