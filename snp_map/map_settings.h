@@ -160,13 +160,13 @@ struct map_settings {
     // gains at least min_cycle_gain.
     int first_fit_steps = 60, second_fit_steps = 100;
     int cycles = 2;
+    double min_cycle_gain = 5.0;
     // With both_orders (--both-orders) the second attempt also orders the kept markers afresh,
     // when that order holds at least min_fresh_share of them, searches it the same way and keeps
     // it when it is more likely by min_fresh_gain on the markers both maps hold.
     bool both_orders = false;
     double min_fresh_share = 0.9;
     double min_fresh_gain = 1.0;
-    double min_cycle_gain = 5.0;
     int masked_fit_steps = 30;         // the map refitted without the badly scored individuals
     int rejoined_fit_steps = 60;       // the map refitted with the individuals that came back
 

@@ -3,10 +3,10 @@
 // end, where one long interval costs the map little: the map then grows by that interval, though
 // the pairs hold the marker close to the markers it is linked to. The few markers hanging beyond
 // a wide interval at an end are judged, each by its pairs with its best-linked markers of the
-// rest: a pair of recombination fraction r0 and LOD
-// L is read as n = L / g(r0) fully informative meioses (g(r) = log10 2 + r log10 r + (1 - r)
-// log10 (1 - r), the LOD per meiosis), whose log10 likelihood at the fraction r the map puts
-// between them is lower by n (r0 log10 (r0 / r) + (1 - r0) log10 ((1 - r0) / (1 - r))).
+// rest: a pair of recombination fraction r0 and LOD L is read as n = L / g(r0) fully informative
+// meioses (g(r) = log10 2 + r log10 r + (1 - r) log10 (1 - r), the LOD per meiosis), whose log10
+// likelihood at the fraction r the map puts between them is lower by
+// n (r0 log10 (r0 / r) + (1 - r0) log10 ((1 - r0) / (1 - r))).
 #include <algorithm>
 #include <cmath>
 
@@ -33,23 +33,25 @@ std::vector<int> weakly_attached_ends(const working_map& map, const pair_table& 
     const int M = static_cast<int>(map.order.size());
     std::vector<int> weak;
     if (M < how.min_markers || static_cast<int>(table_index.size()) != M) return weak;
-    std::vector<double> at(static_cast<std::size_t>(M), 0.0);
-    for (int k = 1; k < M; ++k) at[k] = at[k - 1] + haldane_cm(map.fit.r[k]);
+    const std::vector<double> cm = interval_cm(map.fit);
+    std::vector<double> at(static_cast<std::size_t>(M), 0.0);   // cM along the map
+    for (int k = 1; k < M; ++k) at[k] = at[k - 1] + cm[k];
     const int few = std::max(how.few, M / how.share);
-    // the median drop of a marker's pairs with its best-linked markers among `core` (map positions)
+    // the median drop of marker e's pairs with its best-linked markers among map positions
+    // core_from .. core_to-1
     auto drop_of = [&](int e, int core_from, int core_to) {
-        std::vector<std::pair<double, int>> partners;   // (LOD, map position)
+        std::vector<std::pair<const pair_link*, int>> partners;   // (pair, map position)
         for (int c = core_from; c < core_to; ++c) {
             const pair_link& l = link_of(table, table_index[e], table_index[c]);
-            if (l.lod >= how.min_lod) partners.push_back({l.lod, c});
+            if (l.lod >= how.min_lod) partners.push_back({&l, c});
         }
         if (static_cast<int>(partners.size()) < how.partners) return 0.0;
         std::partial_sort(partners.begin(), partners.begin() + how.partners, partners.end(),
-                          [](const auto& a, const auto& b) { return a.first > b.first; });
+                          [](const auto& a, const auto& b) { return a.first->lod > b.first->lod; });
         std::vector<double> drops;
         for (int q = 0; q < how.partners; ++q) {
-            const pair_link& l = link_of(table, table_index[e], table_index[partners[q].second]);
-            drops.push_back(pair_likelihood_drop(l.r, l.lod, haldane_recombination(std::fabs(at[e] - at[partners[q].second]))));
+            const auto [l, c] = partners[q];
+            drops.push_back(pair_likelihood_drop(l->r, l->lod, haldane_recombination(std::fabs(at[e] - at[c]))));
         }
         std::nth_element(drops.begin(), drops.begin() + drops.size() / 2, drops.end());
         return drops[drops.size() / 2];
@@ -57,7 +59,6 @@ std::vector<int> weakly_attached_ends(const working_map& map, const pair_table& 
     // An end stretch: the markers beyond the innermost wide interval among the `few` end
     // intervals (none without one). Its markers are judged from the outermost inwards while
     // they are held too far out, against the markers of the rest.
-    const std::vector<double> cm = interval_cm(map.fit);
     const double wide = wide_width(cm, how.wide);
     int front = 0, back = M;   // the rest: [front, back)
     for (int k = 1; k <= few && k < M; ++k)
@@ -67,6 +68,5 @@ std::vector<int> weakly_attached_ends(const working_map& map, const pair_table& 
     for (int k = 0; k < front && drop_of(k, front, M) > how.max_drop; ++k) weak.push_back(k);
     for (int k = M - 1; k >= back && drop_of(k, 0, back) > how.max_drop; --k) weak.push_back(k);
     std::sort(weak.begin(), weak.end());
-    weak.erase(std::unique(weak.begin(), weak.end()), weak.end());
     return weak;
 }
