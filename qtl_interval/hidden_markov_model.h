@@ -108,13 +108,15 @@ struct hmm_chain {
 double hmm_forward(const hmm_chain& chain, double* e, double* alpha, double* scale,
                    double floor = -std::numeric_limits<double>::infinity());
 
-// The forward pass without its values kept, from a given start: carries v (16 values: the
-// chance of each state just before the first marker) along `count` markers, applying the
-// transition of r[k] before marker k > 0 and then marker k's emissions (the row at e + k * e_step,
-// so that a negative step reads a block of markers backwards), v rescaled by its sum's inverse at
-// every marker. Returns the natural log of the product of the scales, taken every 16 markers; v
-// ends as the chance of each state at the last marker given the markers' scores.
-double hmm_carry(double* v, int count, const double* e, long e_step, const double* r);
+// The forward pass along a block of `count` markers as one operator: column s of t (16 x 16,
+// t[16 s + u]) is the chance of each state u at the block's last marker, jointly with the
+// block's scores, given state s just before its first marker (marker k's emissions in the row
+// at e + 16 k, the transition of r[k] before marker k > 0), divided by exp of the returned value.
+// So a start v is carried through the block by t v, and the block read backwards by the
+// transpose (each transition is symmetric): the likelihood of a block put between forward values
+// `before` and backward values `after` is exp(returned) (after . t before) one way and
+// exp(returned) (before . t after) the other, whatever the slot.
+double hmm_block_operator(double* t, int count, const double* e, const double* r);
 // Backward values beta (count x 16): beta[m] is the chance of the scores after marker m given
 // each state at m, in the scale of the forward pass (scale: its count values), so that
 // sum_s alpha[m][s] beta[m][s] = 1 at every marker. With scale null, each marker's values are

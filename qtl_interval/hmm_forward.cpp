@@ -63,18 +63,21 @@ double hmm_forward(const hmm_chain& chain, double* e, double* alpha, double* sca
                   : forward_pass<false, false>(chain, e, alpha, scale, floor);
 }
 
-double hmm_carry(double* v, int count, const double* e, long e_step, const double* r) {
-    double log_v = 0.0, product = 1.0;
+double hmm_block_operator(double* t, int count, const double* e, const double* r) {
+    std::fill(t, t + S * S, 0.0);
+    for (int s = 0; s < S; ++s) t[s * S + s] = 1.0;
+    double log_t = 0.0;
     for (int k = 0; k < count; ++k) {
-        if (k > 0) hmm_transition(v, r[k]);
-        const double sum = hmm_emit(v, e + k * e_step);
-        const double inverse = 1.0 / sum;
-        for (int t = 0; t < S; ++t) v[t] *= inverse;
-        product *= sum;
-        if ((k & 15) == 15) {
-            log_v += std::log(product);
-            product = 1.0;
+        double sum = 0.0;
+        for (int s = 0; s < S; ++s) {
+            double* column = t + s * S;
+            if (k > 0) hmm_transition(column, r[k]);
+            sum += hmm_emit(column, e + static_cast<std::size_t>(k) * S);
         }
+        if (!(sum > 0.0)) return -std::numeric_limits<double>::infinity();
+        const double inverse = 1.0 / sum;
+        for (int u = 0; u < S * S; ++u) t[u] *= inverse;
+        log_t += std::log(sum);
     }
-    return log_v + std::log(product);
+    return log_t;
 }

@@ -92,11 +92,16 @@ struct search_settings {
         int min_markers = 8;
     } blocks;
 
-    // Every marker taken out and put back, every batches-th marker at once.
+    // Every marker taken out and put back: by turns every batches-th marker at once, and every
+    // batches-th run of markers at one place (their interval holds fewer than run_crossovers
+    // expected crossovers in the family). A round is quiet when it moves at most one marker in
+    // share or gains less than min_round_gain (log10 units); two quiet rounds in a row end them.
     struct every_marker_settings {
         int batches = 3;
+        double run_crossovers = 0.5;
         int rounds = 6;
-        int share = 100;                // rounds stop once at most one marker in share moved
+        int share = 100;
+        double min_round_gain = 1.0;
         reinsertion put_back{0.5, 0, 10, 0, false};
     } every;
 

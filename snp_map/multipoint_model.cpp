@@ -982,9 +982,6 @@ std::array<std::vector<double>, 2> block_insertion_likelihoods(const group_marke
     if (M == 0 || B == 0) return gain;
     const marker_inputs in = model_inputs(g);
     const marker_inputs block_in = model_inputs(block);
-    // the fractions inside the block read backwards, for the reversed block
-    std::vector<double> reversed_r(static_cast<std::size_t>(B), 0.0);
-    for (int k = 1; k < B; ++k) reversed_r[k] = block_r[B - k];
     std::vector<double> half(static_cast<std::size_t>(M), 0.0);
     for (int m = 1; m < M; ++m) half[m] = haldane_half_interval(fit.r[m]);
     const double r_end = haldane_recombination(end_cm);
@@ -1011,6 +1008,9 @@ std::array<std::vector<double>, 2> block_insertion_likelihoods(const group_marke
             for (int c = 0; c < C; ++c) {
                 if (weight[c] < negligible_weight) continue;
                 hmm_emissions(emission_source(block_in, c * S, block_chance.data()), S, 0, B, block_emission.data());
+                // the block's pass, the same for every slot (reversed: its transpose)
+                double through[S * S];
+                const double log_through = hmm_block_operator(through, B, block_emission.data(), block_r.data());
                 const double* a = w[c].alpha.data();
                 const double* b = w[c].beta.data();
                 const double* e = w[c].emission.data();
@@ -1033,16 +1033,20 @@ std::array<std::vector<double>, 2> block_insertion_likelihoods(const group_marke
                     } else {
                         std::fill(after, after + S, 1.0);
                     }
+                    // after . T before (as it is) and before . T after (reversed), T's columns
+                    // in `through`
+                    double dot[2] = {0.0, 0.0};
+                    for (int from = 0; from < S; ++from) {
+                        const double* column = through + from * S;
+                        double along = 0.0;
+                        for (int t = 0; t < S; ++t) along += column[t] * after[t];
+                        dot[0] += before[from] * along;
+                        double back = 0.0;
+                        for (int t = 0; t < S; ++t) back += column[t] * before[t];
+                        dot[1] += after[from] * back;
+                    }
                     for (int way = 0; way < 2; ++way) {
-                        double v[S];
-                        std::copy(before, before + S, v);
-                        const double log_v =
-                            way == 0 ? hmm_carry(v, B, block_emission.data(), S, block_r.data())
-                                     : hmm_carry(v, B, block_emission.data() + static_cast<std::size_t>(B - 1) * S, -S,
-                                                 reversed_r.data());
-                        double dot = 0.0;
-                        for (int t = 0; t < S; ++t) dot += v[t] * after[t];
-                        const double term = std::log(weight[c]) + log_v + std::log(dot / divide);
+                        const double term = std::log(weight[c]) + log_through + std::log(dot[way] / divide);
                         // log(exp(x) + exp(term)), x the slot's sum so far
                         double& x = log_scale[static_cast<std::size_t>(way) * (M + 1) + j];
                         if (x == -std::numeric_limits<double>::infinity()) x = term;

@@ -1,7 +1,8 @@
 // The moves of the local search on small simulated families of known order and phases: a map
 // spoiled in the way a move is meant to mend (a stretch reversed or put elsewhere, an end folded
-// back, a marker in a wrong slot or phase, a tail with its homologues renumbered) comes back to
-// the true map; and the gaps that cut markers loose from the ends of a map.
+// back, a marker in a wrong slot or phase, the markers of one place put elsewhere together, a
+// tail with its homologues renumbered) comes back to the true map; and the gaps that cut
+// markers loose from the ends of a map.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,7 +25,11 @@ struct known_family {
     std::vector<homologue_codes> phase[2];   // true phases, by file number
 };
 
-known_family simulate(int markers, double length_cm, int individuals, std::uint64_t seed) {
+// With per_place > 1, each simulated place carries that many markers (file numbers per_place m
+// .. per_place (m + 1) - 1 at place m), each with phases of its own; with errors > 0, about that
+// share of the scores (picked by a hash of marker and individual) is one dosage off.
+known_family simulate(int markers, double length_cm, int individuals, std::uint64_t seed, int per_place = 1,
+                      double errors = 0.0) {
     cross_settings settings;
     settings.seed = seed;
     settings.individuals = individuals;
@@ -35,9 +40,9 @@ known_family simulate(int markers, double length_cm, int individuals, std::uint6
                                         {2, 2, 1, 1}, {2, 1, 2, 1}, {1, 2, 1, 2}, {1, 1, 2, 2}};
     known_family k;
     k.data.individual_count = individuals;
-    k.data.marker_count = markers;
-    for (int m = 0; m < markers; ++m) {
-        sim_marker& mk = f.markers[static_cast<std::size_t>(m)];
+    k.data.marker_count = markers * per_place;
+    for (int m = 0; m < k.data.marker_count; ++m) {
+        sim_marker mk = f.markers[static_cast<std::size_t>(m / per_place)];
         const homologue_codes& a = patterns[m % 8];
         const homologue_codes& b = patterns[(3 * m + 5) % 8];
         for (int h = 0; h < 4; ++h) {
@@ -51,7 +56,13 @@ known_family simulate(int markers, double length_cm, int individuals, std::uint6
         k.data.marker_name.push_back(mk.name);
         k.data.p1_dosage.push_back(mk.p1_dosage);
         k.data.p2_dosage.push_back(mk.p2_dosage);
-        for (int i = 0; i < individuals; ++i) k.data.scores.push_back(true_dosage(f, i, mk));
+        for (int i = 0; i < individuals; ++i) {
+            int d = true_dosage(f, i, mk);
+            const std::uint64_t h =
+                (static_cast<std::uint64_t>(m) * 1000003u + static_cast<std::uint64_t>(i) * 7919u + seed) * 2654435761u;
+            if (static_cast<double>(h % 100000u) < errors * 100000.0) d = d > 0 ? d - 1 : d + 1;
+            k.data.scores.push_back(d);
+        }
     }
     return k;
 }
@@ -120,6 +131,45 @@ TEST(MapMoves, StretchReversedOrMovedGoesBack) {
         EXPECT_EQ(map.order, truth) << c.what;
         EXPECT_TRUE(true_phases(k, map)) << c.what;
         EXPECT_GT(map.fit.log10_likelihood, spoiled) << c.what;
+    }
+}
+
+TEST(MapMoves, MarkersAtOnePlaceMoveTogether) {
+    // 12 places 5 cM apart with per_place markers at each (156 individuals, as in the real
+    // family); the markers of place 3 all put just before place `target`. In the first three
+    // cases, taken out one at a time, each is held where it lies by the others (the map ends
+    // with them there, or mixed into the next place); in the last three, taken out only as runs,
+    // a pair comes back next to its place but on the wrong side of a neighbour, or one of its
+    // markers is left mixed with the next place.
+    struct spoiled_case {
+        int per_place, target;
+        std::uint64_t seed;
+        double errors;
+    };
+    const spoiled_case cases[] = {{3, 5, 21, 0.0}, {4, 5, 22, 0.0}, {4, 6, 21, 0.0},
+                                  {2, 5, 22, 0.0}, {2, 6, 21, 0.0}, {2, 5, 21, 0.02}};
+    const search_settings s;
+    for (const spoiled_case& c : cases) {
+        const int per = c.per_place;
+        const known_family k = simulate(12, 55.0, 156, c.seed, per, c.errors);
+        std::vector<int> order;
+        for (int m = 0; m < 12 * per; ++m) {
+            if (m == c.target * per)
+                for (int q = 0; q < per; ++q) order.push_back(3 * per + q);
+            if (m / per != 3) order.push_back(m);
+        }
+        working_map map = fitted_map(k, order, s);
+        const double spoiled = map.fit.log10_likelihood;
+        reinsert_every_marker(map, s);
+        // the markers of each place together, the places in their true order
+        std::vector<int> places;
+        for (int m : map.order)
+            if (places.empty() || places.back() != m / per) places.push_back(m / per);
+        std::vector<int> true_places(12);
+        std::iota(true_places.begin(), true_places.end(), 0);
+        EXPECT_EQ(places, true_places) << per << " at " << c.target;
+        EXPECT_TRUE(true_phases(k, map)) << per << " at " << c.target;
+        EXPECT_GT(map.fit.log10_likelihood, spoiled) << per << " at " << c.target;
     }
 }
 
