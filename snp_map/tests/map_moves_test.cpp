@@ -14,6 +14,7 @@
 #include "map_moves.h"
 #include "marker_screening.h"
 #include "pair_table.h"
+#include "sim_random.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ struct known_family {
 
 // With per_place > 1, each simulated place carries that many markers (file numbers per_place m
 // .. per_place (m + 1) - 1 at place m), each with phases of its own; with errors > 0, about that
-// share of the scores (picked by a hash of marker and individual) is one dosage off.
+// share of the scores is one dosage off.
 known_family simulate(int markers, double length_cm, int individuals, std::uint64_t seed, int per_place = 1,
                       double errors = 0.0) {
     cross_settings settings;
@@ -38,6 +39,7 @@ known_family simulate(int markers, double length_cm, int individuals, std::uint6
     sim_family f = simulate_family(settings);
     const homologue_codes patterns[] = {{2, 1, 1, 1}, {1, 2, 1, 1}, {1, 1, 2, 1}, {1, 1, 1, 2},
                                         {2, 2, 1, 1}, {2, 1, 2, 1}, {1, 2, 1, 2}, {1, 1, 2, 2}};
+    sim_random error_g = make_random(seed, 1);
     known_family k;
     k.data.individual_count = individuals;
     k.data.marker_count = markers * per_place;
@@ -58,9 +60,7 @@ known_family simulate(int markers, double length_cm, int individuals, std::uint6
         k.data.p2_dosage.push_back(mk.p2_dosage);
         for (int i = 0; i < individuals; ++i) {
             int d = true_dosage(f, i, mk);
-            const std::uint64_t h =
-                (static_cast<std::uint64_t>(m) * 1000003u + static_cast<std::uint64_t>(i) * 7919u + seed) * 2654435761u;
-            if (static_cast<double>(h % 100000u) < errors * 100000.0) d = d > 0 ? d - 1 : d + 1;
+            if (errors > 0.0 && next_uniform(error_g) < errors) d = d > 0 ? d - 1 : d + 1;
             k.data.scores.push_back(d);
         }
     }
@@ -147,7 +147,7 @@ TEST(MapMoves, MarkersAtOnePlaceMoveTogether) {
         double errors;
     };
     const spoiled_case cases[] = {{3, 5, 21, 0.0}, {4, 5, 22, 0.0}, {4, 6, 21, 0.0},
-                                  {2, 5, 22, 0.0}, {2, 6, 21, 0.0}, {2, 5, 21, 0.02}};
+                                  {2, 5, 22, 0.0}, {2, 6, 21, 0.0}, {2, 6, 21, 0.02}};
     const search_settings s;
     for (const spoiled_case& c : cases) {
         const int per = c.per_place;
@@ -167,9 +167,9 @@ TEST(MapMoves, MarkersAtOnePlaceMoveTogether) {
             if (places.empty() || places.back() != m / per) places.push_back(m / per);
         std::vector<int> true_places(12);
         std::iota(true_places.begin(), true_places.end(), 0);
-        EXPECT_EQ(places, true_places) << per << " at " << c.target;
-        EXPECT_TRUE(true_phases(k, map)) << per << " at " << c.target;
-        EXPECT_GT(map.fit.log10_likelihood, spoiled) << per << " at " << c.target;
+        EXPECT_EQ(places, true_places) << per << " at " << c.target << ", errors " << c.errors;
+        EXPECT_TRUE(true_phases(k, map)) << per << " at " << c.target << ", errors " << c.errors;
+        EXPECT_GT(map.fit.log10_likelihood, spoiled) << per << " at " << c.target << ", errors " << c.errors;
     }
 }
 
