@@ -283,6 +283,7 @@ group_map map_group(const marker_scores& data, int group, const std::vector<int>
         for (int cycle = 0; cycle < settings.cycles; ++cycle) {
             const double before = m.fit.log10_likelihood;
             renumber_tails(m, s);
+            replace_far_markers(m, s, true);
             replace_loose_markers(m, s);
             if (cycle == 0) unfold_ends(m, s);
             move_blocks(m, s);

@@ -32,8 +32,10 @@ void renumber_tails_at(working_map& map, const std::vector<int>& cuts, const sea
 // Returns the number of markers moved (or given another phase).
 int reinsert_markers(working_map& map, const std::vector<char>& out, const reinsertion& how, const search_settings& s);
 
-// Markers far from both neighbours taken out together and each put back where it fits best.
-void replace_far_markers(working_map& map, const search_settings& s);
+// Markers far from both neighbours (a run of markers at one place counting as one) taken out
+// together, the map fitted without them, and each put back where it fits best; with
+// only_if_better, kept only when the fitted map is more likely.
+void replace_far_markers(working_map& map, const search_settings& s, bool only_if_better = false);
 // Markers on either side of the widest intervals offered every slot in every phase; kept when
 // the fitted map agrees.
 void replace_loose_markers(working_map& map, const search_settings& s);

@@ -28,6 +28,10 @@ struct search_settings {
     double unlinked_cm = 1000.0;
     // Markers taken out of a map go back only into a map of at least this many.
     int min_rest_markers = 4;
+    // Markers are at one place when the interval between them holds fewer crossovers than this,
+    // expected in the whole family: they share their pattern of scores, and moves take them out
+    // and put them back together (see runs_at_one_place).
+    double one_place_crossovers = 0.5;
 
     // Wide intervals where each move looks: wider than both floor_cm and medians x the median.
     struct wide_interval {
@@ -57,7 +61,8 @@ struct search_settings {
 
     // Markers far from both neighbours taken out and put back at their best.
     struct far_settings {
-        wide_interval wide{1.5, 3.0};    // far: wider than this on both sides
+        wide_interval wide{1.5, 3.0};    // far: wider than this on both sides (medians of the
+                                         // intervals between runs of markers at one place)
         int min_markers = 6;            // a shorter map is not searched
         int min_left = 4;               // markers that must stay in the map
         reinsertion put_back{-1e300, 30, 60, 0, true};   // to the best slot, however it compares
@@ -93,12 +98,10 @@ struct search_settings {
     } blocks;
 
     // Every marker taken out and put back: by turns every batches-th marker at once, and every
-    // batches-th run of markers at one place (their interval holds fewer than run_crossovers
-    // expected crossovers in the family). A round is quiet when it moves at most one marker in
+    // batches-th run of markers at one place. A round is quiet when it moves at most one marker in
     // share or gains less than min_round_gain (log10 units); two quiet rounds in a row end them.
     struct every_marker_settings {
         int batches = 3;
-        double run_crossovers = 0.5;
         int rounds = 6;
         int share = 100;
         double min_round_gain = 1.0;

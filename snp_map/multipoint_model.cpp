@@ -17,6 +17,8 @@
 #include "marker_screening.h"
 #include "pairing_change_chain.h"
 #include "double_reduction_chain.h"
+#include "individual_error_weight.h"
+#include "wrong_scores.h"
 
 namespace {
 
@@ -58,22 +60,27 @@ struct model_work {
 };
 
 // What the model reads of each marker, worked out once per pass over the family: the dosage of
-// every state of every configuration, the scores the parents can give, and how many others a
-// wrong score may be.
+// every state of every configuration, the scores the parents can give, how many others a wrong
+// score may be, and where a wrong score lands.
 struct marker_inputs {
     std::vector<int> dosage;              // count x 9 x 16
     std::vector<unsigned char> mask;      // bit d: the parents can give score d
     std::vector<unsigned char> others;    // scores they can give, less one
+    std::vector<double> wrong_share;      // count x 5 x 5: [m][seen][dosage], see wrong_score_share
 };
 
 marker_inputs model_inputs(const group_markers& g) {
     marker_inputs in;
     in.dosage.resize(static_cast<std::size_t>(g.count) * C * S);
+    in.wrong_share.resize(static_cast<std::size_t>(g.count) * 25);
     for (int m = 0; m < g.count; ++m) {
         state_dosages(g.phase[m], &in.dosage[static_cast<std::size_t>(m) * C * S]);
         const int mask = possible_scores(g.phase[m]);
         in.mask.push_back(static_cast<unsigned char>(mask));
         in.others.push_back(static_cast<unsigned char>(__builtin_popcount(static_cast<unsigned>(mask)) - 1));
+        for (int seen = 0; seen <= 4; ++seen)
+            for (int d = 0; d <= 4; ++d)
+                in.wrong_share[static_cast<std::size_t>(m) * 25 + seen * 5 + d] = wrong_score_share(mask, seen, d);
     }
     return in;
 }
@@ -90,11 +97,13 @@ bool unscored(const group_markers& g, const marker_inputs& in, int i) {
     return true;
 }
 
-// Chance of the score seen when it is right and of each wrong one: a wrong score is any of the
-// others the parents can give.
-inline double right_score(const marker_inputs& in, int m, double error_rate) { return in.others[m] ? 1.0 - error_rate : 1.0; }
-inline double wrong_score(const marker_inputs& in, int m, double error_rate) {
-    return in.others[m] ? error_rate / in.others[m] : 0.0;
+// The chance of score `seen` of marker m given each dosage 0-4 of a state, when a score is wrong
+// with chance error_rate: 1 - error_rate where the dosage is the score, else error_rate times the
+// share of the wrong scores that land on it (see wrong_scores.h).
+inline void score_given_dosage(const marker_inputs& in, int m, int seen, double error_rate, double* of_dosage) {
+    const double* share = &in.wrong_share[static_cast<std::size_t>(m) * 25 + seen * 5];
+    for (int d = 0; d <= 4; ++d) of_dosage[d] = error_rate * share[d];
+    of_dosage[seen] = in.others[m] ? 1.0 - error_rate : 1.0;
 }
 
 // The chance that a score is wrong when the individual's error strikes with chance a and the
@@ -114,10 +123,7 @@ void score_chances(const group_markers& g, const marker_inputs& in, int individu
             std::fill(of_dosage, of_dosage + 5, 1.0);
             continue;
         }
-        const double rate = either_error(error_rate, marker_rate_at(marker_rate, m));
-        const double right = right_score(in, m, rate), wrong = wrong_score(in, m, rate);
-        std::fill(of_dosage, of_dosage + 5, wrong);
-        of_dosage[obs] = right;
+        score_given_dosage(in, m, obs, either_error(error_rate, marker_rate_at(marker_rate, m)), of_dosage);
     }
 }
 
@@ -542,12 +548,17 @@ namespace {
 
 constexpr double smallest_r = 1e-6, largest_r = 0.4999, smallest_error = 1e-5;
 constexpr double largest_error = 0.2;
-// weight, in scores, of the family's mean error rate in each individual's own estimate
+// weight, in scores, of the markers' mean error rate in each marker's own estimate, and the least
+// weight of the family's mean in each individual's (estimated from the individuals' spread, see
+// individual_error_weight.h: a few badly scored individuals keep rates of their own, while in a
+// family scored alike the rates cannot take up the crossovers of individuals that happen to have
+// many); the most is in effect one rate for every individual
 constexpr double error_prior_scores = 50.0;
+constexpr double most_error_prior_scores = 1e6;
 
-// Rates drawn towards their mean by error_prior_scores scores.
-double drawn_rate(double errors, double scored, double mean) {
-    return std::clamp((errors + error_prior_scores * mean) / (scored + error_prior_scores), smallest_error, largest_error);
+// Rates drawn towards their mean by `weight` scores.
+double drawn_rate(double errors, double scored, double mean, double weight) {
+    return std::clamp((errors + weight * mean) / (scored + weight), smallest_error, largest_error);
 }
 
 // Chance of a pairing change per interval: the bounds of its estimate (above 0, so that EM can
@@ -593,14 +604,17 @@ std::vector<double> em_update(const group_markers& g, const std::vector<double>&
         scored += x.individual_scored[i];
     }
     const double mean = scored > 0 ? errors / scored : error.empty() ? 0.0 : error[0];
+    const double weight = fixed_error ? 0.0
+                                      : individual_error_weight(x.individual_errors, x.individual_scored,
+                                                                error_prior_scores, most_error_prior_scores);
     for (int i = 0; i < N; ++i)
-        next[M - 1 + i] = fixed_error ? error[i] : drawn_rate(x.individual_errors[i], x.individual_scored[i], mean);
+        next[M - 1 + i] = fixed_error ? error[i] : drawn_rate(x.individual_errors[i], x.individual_scored[i], mean, weight);
     if (with_markers) {
         double marker_errors = 0.0;
         for (int m = 0; m < M; ++m) marker_errors += x.marker_errors[m];
         const double marker_mean = scored > 0 ? marker_errors / scored : 0.0;
         for (int m = 0; m < M; ++m)
-            next[M - 1 + N + m] = fixed_error ? marker_rate[m] : drawn_rate(x.marker_errors[m], x.scored[m], marker_mean);
+            next[M - 1 + N + m] = fixed_error ? marker_rate[m] : drawn_rate(x.marker_errors[m], x.scored[m], marker_mean, error_prior_scores);
     }
     if (with_change)
         next[at_change] = x.change_chances > 0.0
@@ -773,8 +787,8 @@ void phase_likelihoods(const group_markers& g, const multipoint_fit& fit, int pa
                 double* out = &per[static_cast<std::size_t>(i) * offset[M] + offset[m]];
                 const std::size_t K = candidates[m].size();
                 if (!counted(in, m, obs)) continue;   // a missing score says nothing about the phase
-                const double rate = either_error(error_of(fit, i), marker_rate_at(marker_rates_of(fit), m));
-                const double right = right_score(in, m, rate), wrong = wrong_score(in, m, rate);
+                double of_dosage[5];
+                score_given_dosage(in, m, obs, either_error(error_of(fit, i), marker_rate_at(marker_rates_of(fit), m)), of_dosage);
                 ratio.assign(K, 0.0);
                 for (int c = 0; c < C; ++c) {
                     if (weight[c] < negligible_weight) continue;
@@ -787,7 +801,7 @@ void phase_likelihoods(const group_markers& g, const multipoint_fit& fit, int pa
                     for (std::size_t k = 0; k < K; ++k) {
                         const int* d = &cand_dosage[m][(k * C + c) * S];
                         double v = 0.0;
-                        for (int s = 0; s < S; ++s) v += fb[s] * (obs == d[s] ? right : wrong);
+                        for (int s = 0; s < S; ++s) v += fb[s] * of_dosage[d[s]];
                         ratio[k] += weight[c] * v / own;
                     }
                 }
@@ -880,11 +894,11 @@ std::vector<std::vector<double>> insertion_likelihoods(const group_markers& g, c
     // For a marker put in slot j the likelihood is sum_s slot[j][s] e_x(s), with slot[j] the
     // chance of each state at the new marker joined with everything before and after it (the
     // transition is symmetric, so both halves of the split interval can be carried to it). slot[j]
-    // does not depend on the marker, and e_x(s) takes two values, right or wrong: each marker and
-    // slot costs one sum over the states where it would be right. First the slots of every
-    // individual's configurations that matter, then the markers, each summed over the individuals
-    // in order (so that the sums do not depend on the number of threads).
-    constexpr int W = S + 1;   // a slot's 16 values and their sum
+    // does not depend on the marker, and e_x(s) depends only on the state's dosage: each marker and
+    // slot costs one sum over the 16 states. First the slots of every individual's configurations
+    // that matter, then the markers, each summed over the individuals in order (so that the sums do
+    // not depend on the number of threads).
+    constexpr int W = S;   // a slot's 16 values
     std::vector<std::vector<int>> config_of(static_cast<std::size_t>(N));
     std::vector<std::vector<double>> weight_of(static_cast<std::size_t>(N));
     std::vector<std::vector<double>> slots_of(static_cast<std::size_t>(N));   // per configuration kept: (M + 1) x W
@@ -929,12 +943,6 @@ std::vector<std::vector<double>> insertion_likelihoods(const group_markers& g, c
                 double* pl = p + static_cast<std::size_t>(M) * W;
                 std::copy(a + static_cast<std::size_t>(M - 1) * S, a + static_cast<std::size_t>(M) * S, pl);
                 hmm_transition(pl, r_end);
-                for (int m = 0; m <= M; ++m) {
-                    double* pm = p + static_cast<std::size_t>(m) * W;
-                    double sum = 0.0;
-                    for (int t = 0; t < S; ++t) sum += pm[t];
-                    pm[S] = sum;
-                }
             }
         }
         std::vector<double> ratio(static_cast<std::size_t>(M + 1));
@@ -945,20 +953,20 @@ std::vector<std::vector<double>> insertion_likelihoods(const group_markers& g, c
                 const int obs = extra.score[static_cast<std::size_t>(x) * N + i];
                 if (!counted(extra_in, x, obs)) continue;   // a missing score fits every slot alike
                 std::fill(ratio.begin() + lo, ratio.begin() + hi + 1, 0.0);
-                const double rate = either_error(error_of(fit, i), extra_rate);
-                const double right = right_score(extra_in, x, rate), wrong = wrong_score(extra_in, x, rate);
+                double of_dosage[5];
+                score_given_dosage(extra_in, x, obs, either_error(error_of(fit, i), extra_rate), of_dosage);
                 for (std::size_t k = 0; k < config_of[i].size(); ++k) {
                     const int c = config_of[i][k];
                     const int* d = &extra_dosage[(static_cast<std::size_t>(x) * C + c) * S];
-                    bool is_right[S];
-                    for (int t = 0; t < S; ++t) is_right[t] = d[t] == obs;
-                    const double* p = slots_of[i].data() + k * static_cast<std::size_t>(M + 1) * W;
                     const double wk = weight_of[i][k];
+                    double e[S];
+                    for (int t = 0; t < S; ++t) e[t] = wk * of_dosage[d[t]];
+                    const double* p = slots_of[i].data() + k * static_cast<std::size_t>(M + 1) * W;
                     for (int m = lo; m <= hi; ++m) {
                         const double* pm = p + static_cast<std::size_t>(m) * W;
-                        double at_right = 0.0;
-                        for (int t = 0; t < S; ++t) at_right += is_right[t] ? pm[t] : 0.0;
-                        ratio[m] += wk * (wrong * pm[S] + (right - wrong) * at_right);
+                        double v = 0.0;
+                        for (int t = 0; t < S; ++t) v += pm[t] * e[t];
+                        ratio[m] += v;
                     }
                 }
                 for (int j = lo; j <= hi; ++j) gain[x][j] += std::log10(ratio[j]);

@@ -1,9 +1,9 @@
 // Multipoint model of one linkage group: the hidden Markov model of the QTL genotype model (nine
 // bivalent pairing configurations of 16 gamete-pair states, r^k (1-r)^(4-k) for k homologues
-// switched) with a scoring-error term, and optionally a chance that a parent's pairing changes
-// between markers and double-reduced gametes; EM estimates of the adjacent recombination
-// fractions, the error rates and those chances, and the likelihood of other phases of one marker
-// with everything else fixed.
+// switched) with a scoring-error term (wrong calls mostly one dosage off, see wrong_scores.h),
+// and optionally a chance that a parent's pairing changes between markers and double-reduced
+// gametes; EM estimates of the adjacent recombination fractions, the error rates and those
+// chances, and the likelihood of other phases of one marker with everything else fixed.
 #pragma once
 #include <array>
 #include <vector>
@@ -101,10 +101,11 @@ expectation expectation_step(const group_markers& markers, const std::vector<dou
 
 // EM from the values in fit (accelerated by squared extrapolation; every accepted step raises
 // the likelihood) until no r changes by more than 1e-5 or max_steps E-steps are used. Each
-// individual has its own error rate, drawn towards the family's mean by 50 scores' weight, so
-// that a few badly scored individuals are not read as many crossovers; with fit.marker_rates each
-// marker's rate is estimated the same way (drawn towards the markers' mean), so that the wrong
-// calls of a badly called marker are not read as crossovers on both sides of it. With fixed_error
+// individual has its own error rate, drawn towards the family's mean by the weight the
+// individuals' spread gives (at least 50 scores; see individual_error_weight.h), so that a few
+// badly scored individuals are not read as many crossovers; with fit.marker_rates each marker's
+// rate is drawn towards the markers' mean by 50 scores, so that the wrong calls of a badly
+// called marker are not read as crossovers on both sides of it. With fixed_error
 // every individual keeps error_rate and every marker its rate. With flat_gain > 0 the fit also
 // stops once two cycles of steps in a row raised the log10 likelihood by less than flat_gain:
 // enough to compare two maps, not to print one. Fills every member of fit.

@@ -11,7 +11,6 @@
 
 void reinsert_every_marker(working_map& map, const search_settings& s) {
     const search_settings::every_marker_settings& how = s.every;
-    const double at_one_place = how.run_crossovers / (4.0 * std::max(1, map.family->individual_count));
     bool quiet_before = false;
     for (int round = 0; round < how.rounds; ++round) {
         const bool by_runs = round % 2 == 1;
@@ -19,11 +18,9 @@ void reinsert_every_marker(working_map& map, const search_settings& s) {
         const double before = map.fit.log10_likelihood;
         for (int b = 0; b < how.batches; ++b) {
             const int M = static_cast<int>(map.order.size());
+            const std::vector<int> run = runs_at_one_place(map, s.one_place_crossovers);
             std::vector<char> out(static_cast<std::size_t>(M), 0);
-            for (int k = 0, run = 0; k < M; ++k) {
-                if (k > 0 && map.fit.r[k] >= at_one_place) ++run;
-                out[k] = (by_runs ? run : k) % how.batches == b;
-            }
+            for (int k = 0; k < M; ++k) out[k] = (by_runs ? run[k] : k) % how.batches == b;
             const working_map kept = map;
             const int n = reinsert_markers(map, out, how.put_back, s);
             if (map.fit.log10_likelihood < kept.fit.log10_likelihood) map = kept;

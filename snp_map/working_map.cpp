@@ -74,6 +74,13 @@ double median_of(std::vector<double> v) {
 
 double median_interval(const std::vector<double>& cm) { return median_of(std::vector<double>(cm.begin() + 1, cm.end())); }
 
+std::vector<int> runs_at_one_place(const working_map& map, double crossovers) {
+    const double at_one_place = crossovers / (4.0 * std::max(1, map.family->individual_count));
+    std::vector<int> run(map.order.size(), 0);
+    for (std::size_t k = 1; k < run.size(); ++k) run[k] = run[k - 1] + (map.fit.r[k] >= at_one_place ? 1 : 0);
+    return run;
+}
+
 double wide_width(const std::vector<double>& cm, const search_settings::wide_interval& wide) {
     return std::max(wide.floor_cm, wide.medians * median_interval(cm));
 }

@@ -42,6 +42,11 @@ std::vector<double> start_fractions(const std::vector<double>& position, const s
 // Haldane cM of every interval of the fit: cm[k] between markers k-1 and k (cm[0] = 0).
 std::vector<double> interval_cm(const multipoint_fit& fit);
 
+// The run of markers at one place that each map position is in (0, 1, ... along the map): a run
+// ends at an interval of r >= crossovers / (4 N), N the family's individuals, one that holds that
+// many crossovers expected in the family.
+std::vector<int> runs_at_one_place(const working_map& map, double crossovers);
+
 // The median of a list (the upper one of an even count; 0 when empty).
 double median_of(std::vector<double> v);
 // The median of the intervals cm[1..] (at least one).

@@ -12,6 +12,7 @@
 #include "double_reduction_chain.h"
 #include "multipoint_model.h"
 #include "random_marker_phases.h"
+#include "wrong_call_rule.h"
 
 namespace {
 
@@ -142,16 +143,14 @@ TEST(DoubleReduction, ExpectationAgainstEveryPath) {
         std::vector<double> em(static_cast<std::size_t>(M) * X);
         for (int m = 0; m < M; ++m) {
             const int obs = g.score[m * n + i];
-            // the scores the bivalent gametes can give; a wrong score is any other of them
+            // the scores the bivalent gametes can give; a wrong score is one of them (see call_chance)
             std::array<bool, 5> can{};
             for (int a = 0; a < bivalent_parts; ++a)
                 for (int b = 0; b < bivalent_parts; ++b)
                     can[part_dosage(&g.phase[m][0], a) + part_dosage(&g.phase[m][4], b)] = true;
-            int possible = 0;
-            for (bool x : can) possible += x;
             for (int x = 0; x < X; ++x) {
                 const int d = part_dosage(&g.phase[m][0], x / P) + part_dosage(&g.phase[m][4], x % P);
-                em[m * X + x] = obs == 9 || !can[obs] ? 1.0 : d == obs ? 1.0 - e : e / (possible - 1);
+                em[m * X + x] = obs == 9 || !can[obs] ? 1.0 : call_chance(can, obs, d, e);
             }
         }
         double L = 0.0, s1 = 0.0, s2 = 0.0, ch = 0.0, red = 0.0;

@@ -173,6 +173,38 @@ TEST(MapMoves, MarkersAtOnePlaceMoveTogether) {
     }
 }
 
+TEST(MapMoves, RunLaidDownApartLeavesWhole) {
+    // 12 places 5 cM apart with 3 markers at each; the markers of place 3 laid down just before
+    // place `target`, where the fitted intervals on both sides of them come out wide (over 25 cM:
+    // nothing there links them), but each of them has the others for neighbours. Taken out whole,
+    // with the map fitted without them, they go back to their place.
+    struct spoiled_case {
+        std::uint64_t seed;
+        int target;
+    };
+    const search_settings s;
+    for (const spoiled_case c : {spoiled_case{23, 11}, {25, 10}, {26, 11}, {27, 10}}) {
+        const known_family k = simulate(12, 55.0, 156, c.seed, 3, 0.0);
+        std::vector<int> order;
+        for (int m = 0; m < 36; ++m) {
+            if (m == c.target * 3)
+                for (int q = 0; q < 3; ++q) order.push_back(9 + q);
+            if (m / 3 != 3) order.push_back(m);
+        }
+        working_map map = fitted_map(k, order, s);
+        const double spoiled = map.fit.log10_likelihood;
+        replace_far_markers(map, s, true);
+        std::vector<int> places;
+        for (int m : map.order)
+            if (places.empty() || places.back() != m / 3) places.push_back(m / 3);
+        std::vector<int> true_places(12);
+        std::iota(true_places.begin(), true_places.end(), 0);
+        EXPECT_EQ(places, true_places) << c.seed << " " << c.target;
+        EXPECT_TRUE(true_phases(k, map)) << c.seed << " " << c.target;
+        EXPECT_GT(map.fit.log10_likelihood, spoiled) << c.seed << " " << c.target;
+    }
+}
+
 TEST(MapMoves, FoldedEndUnfolds) {
     // 24 markers over 120 cM; the end from marker `cut` on laid down backwards alongside the rest:
     // the fold is an interval of several true ones, and reversing that end where it lies mends it

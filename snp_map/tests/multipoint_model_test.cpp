@@ -10,6 +10,9 @@
 
 #include "multipoint_model.h"
 #include "random_marker_phases.h"
+#include "wrong_call_rule.h"
+#include "individual_error_weight.h"
+#include "wrong_scores.h"
 #include "pairing_change_reference.h"
 #include "pairing_configurations.h"
 
@@ -195,6 +198,55 @@ TEST(MultipointModel, ABadlyScoredIndividualHasItsOwnErrorRate) {
     for (int m = 1; m < 20; ++m) EXPECT_LT(fit.r[m], 1e-3) << m;
 }
 
+
+TEST(MultipointModel, WrongCallsLandMostlyOneDosageOff) {
+    // scores 0-2 (a duplex x nulliplex marker), 0-4 (duplex x duplex) and 1-3; {carried, seen, share}
+    struct call {
+        int mask, carried, seen;
+        double share;
+    };
+    const call calls[] = {
+        {0b00111, 0, 1, 0.95}, {0b00111, 0, 2, 0.05}, {0b00111, 1, 0, 0.5}, {0b00111, 1, 2, 0.5},
+        {0b00111, 0, 0, 0.0},  {0b00111, 0, 3, 0.0},   // right, and a score the parents cannot give
+        {0b11111, 2, 1, 0.475}, {0b11111, 2, 4, 0.025}, {0b11111, 0, 1, 0.95}, {0b11111, 0, 4, 0.05 / 3},
+        {0b01110, 1, 2, 0.95}, {0b01110, 1, 3, 0.05},
+        {0b01110, 4, 3, 0.95}, {0b01110, 4, 1, 0.025},   // a dosage only double reduction gives
+    };
+    for (const call& c : calls)
+        EXPECT_NEAR(wrong_score_share(c.mask, c.seen, c.carried), c.share, 1e-15) << c.mask << " " << c.carried << " " << c.seen;
+}
+
+TEST(MultipointModel, WeightOfTheFamilysRateFromTheIndividualsSpread) {
+    // {errors, scored, least, weight}: rates that spread no more than chance give the most weight;
+    // two individuals with 0 and 10 wrong of 100: m = 0.05, squared deviations 2 x 0.05^2 = 0.005,
+    // chance 2 x 0.0475 / 100, spread (0.005 - 0.00095) / 2 = 0.002025, weight 0.0475 / 0.002025 - 1
+    struct spread_case {
+        std::vector<double> errors, scored;
+        double least, weight;
+    };
+    const spread_case cases[] = {
+        {{1, 1, 1, 1}, {100, 100, 100, 100}, 1.0, 1e6},
+        {{0, 0, 0}, {100, 100, 0}, 1.0, 1e6},
+        {{0, 10}, {100, 100}, 1.0, 0.0475 / 0.002025 - 1.0},
+        {{0, 10, 7}, {100, 100, 0}, 1.0, 0.0475 / 0.002025 - 1.0},   // an individual without scores is passed over
+        {{0, 10}, {100, 100}, 50.0, 50.0},                            // below the least weight
+    };
+    for (const spread_case& c : cases)
+        EXPECT_NEAR(individual_error_weight(c.errors, c.scored, c.least, 1e6), c.weight, 1e-9);
+}
+
+TEST(MultipointModel, IndividualsScoredAlikeShareTheFamilysRate) {
+    // 20 markers simplex on homologue 1 with no recombinant; ten individuals have one wrong score
+    // each. Ten wrong in 2000 scores is the family's 0.005, and one in 20 is no more spread than
+    // chance gives, so every individual keeps 0.005 (drawn by 50 scores, the ten would have had
+    // 1.25 / 70 and the rest 0.25 / 70, reading those individuals' crossovers as wrong scores).
+    const group_markers g = unbroken_simplex_markers([](int m, int i) { return i % 10 == 3 && m == i / 10 + 5; });
+    multipoint_fit fit;
+    fit.r.assign(20, 0.01);
+    fit_multipoint(g, fit, false, 400);
+    for (int i = 0; i < 100; ++i) EXPECT_NEAR(fit.individual_error[i], 0.005, 2e-4) << i;
+    for (int m = 1; m < 20; ++m) EXPECT_LT(fit.r[m], 1e-3) << m;
+}
 
 TEST(MultipointModel, EachMarkersOwnRateJoinsTheIndividuals) {
     // The two simplex markers of the closed form above, each individual's error a = 0.02 and the
@@ -469,14 +521,9 @@ TEST(MultipointModel, PairingChangesAgainstEveryPath) {
         std::vector<double> em(M * X);
         for (int m = 0; m < M; ++m) {
             const int obs = g.score[m * n + i];
-            int possible = 0;
-            for (int d = 0; d <= 4; ++d) {
-                bool can = false;
-                for (int x = 0; x < X; ++x) can = can || dosage(m, x) == d;
-                possible += can;
-            }
-            for (int x = 0; x < X; ++x)
-                em[m * X + x] = obs == 9 ? 1.0 : dosage(m, x) == obs ? 1.0 - e : e / (possible - 1);
+            std::array<bool, 5> can{};
+            for (int x = 0; x < X; ++x) can[dosage(m, x)] = true;
+            for (int x = 0; x < X; ++x) em[m * X + x] = obs == 9 ? 1.0 : call_chance(can, obs, dosage(m, x), e);
         }
         // paths x0 -> (switches) u1 -> (changes) x1 -> u2 -> x2
         double L = 0.0, s1 = 0.0, s2 = 0.0, c = 0.0;
