@@ -121,6 +121,7 @@ std::vector<mapped_marker> list_markers(const working_map& map, const std::vecto
 multipoint_fit with_pairing_changes(const group_markers& model, multipoint_fit start, const map_settings& settings) {
     start.pairing_changes = true;
     start.double_reduction = settings.double_reduction;
+    start.spread_weight = true;
     fit_multipoint(model, start, false, settings.printed_fit_steps, settings.printed_fit_gain);
     return start;
 }
@@ -283,7 +284,7 @@ group_map map_group(const marker_scores& data, int group, const std::vector<int>
         for (int cycle = 0; cycle < settings.cycles; ++cycle) {
             const double before = m.fit.log10_likelihood;
             renumber_tails(m, s);
-            replace_far_markers(m, s, true);
+            if (cycle == 0) replace_far_markers(m, s, true);
             replace_loose_markers(m, s);
             if (cycle == 0) unfold_ends(m, s);
             move_blocks(m, s);

@@ -548,11 +548,9 @@ namespace {
 
 constexpr double smallest_r = 1e-6, largest_r = 0.4999, smallest_error = 1e-5;
 constexpr double largest_error = 0.2;
-// weight, in scores, of the markers' mean error rate in each marker's own estimate, and the least
-// weight of the family's mean in each individual's (estimated from the individuals' spread, see
-// individual_error_weight.h: a few badly scored individuals keep rates of their own, while in a
-// family scored alike the rates cannot take up the crossovers of individuals that happen to have
-// many); the most is in effect one rate for every individual
+// weight, in scores, of the mean error rate in each individual's and each marker's own estimate;
+// with multipoint_fit::spread_weight the individuals' weight is estimated from their spread, at
+// least that and at most the most (in effect one rate for every individual)
 constexpr double error_prior_scores = 50.0;
 constexpr double most_error_prior_scores = 1e6;
 
@@ -578,7 +576,8 @@ struct chain_rates {
 // theta = (r[1..M-1], error rate of individual 0 .. N-1[, error rate of marker 0 .. M-1][, chance
 // of a pairing change]).
 std::vector<double> em_update(const group_markers& g, const std::vector<double>& theta, bool with_markers,
-                              chain_rates chain, bool fixed_error, double& log10_l, std::vector<unsigned>& active, bool full,
+                              chain_rates chain, bool fixed_error, bool spread_weight, double& log10_l,
+                              std::vector<unsigned>& active, bool full,
                               expectation* keep = nullptr) {
     const int M = g.count, N = g.individual_count;
     const bool with_change = chain.with_change, with_reduction = chain.with_reduction;
@@ -604,9 +603,9 @@ std::vector<double> em_update(const group_markers& g, const std::vector<double>&
         scored += x.individual_scored[i];
     }
     const double mean = scored > 0 ? errors / scored : error.empty() ? 0.0 : error[0];
-    const double weight = fixed_error ? 0.0
-                                      : individual_error_weight(x.individual_errors, x.individual_scored,
-                                                                error_prior_scores, most_error_prior_scores);
+    const double weight = spread_weight ? individual_error_weight(x.individual_errors, x.individual_scored,
+                                                                  error_prior_scores, most_error_prior_scores)
+                                        : error_prior_scores;
     for (int i = 0; i < N; ++i)
         next[M - 1 + i] = fixed_error ? error[i] : drawn_rate(x.individual_errors[i], x.individual_scored[i], mean, weight);
     if (with_markers) {
@@ -676,7 +675,7 @@ void fit_multipoint(const group_markers& g, multipoint_fit& fit, bool fixed_erro
     const std::vector<double> error0(theta.begin() + (M - 1), theta.begin() + (M - 1 + N) + fit.marker_rate.size());
     theta = clamped(theta, M, fixed_error, error0, chain);
     auto update = [&](const std::vector<double>& t, double& l, bool full, expectation* keep = nullptr) {
-        return em_update(g, t, with_markers, chain, fixed_error, l, active, full, keep);
+        return em_update(g, t, with_markers, chain, fixed_error, fit.spread_weight, l, active, full, keep);
     };
     int steps = 0, cycle = 0;
     double l0 = 0.0, l1 = 0.0, l2 = 0.0;

@@ -22,6 +22,12 @@ struct multipoint_fit {
     // e = e_individual + e_marker - e_individual e_marker.
     bool marker_rates = false;
     std::vector<double> marker_rate;     // per marker (empty: 0 for each)
+    // With spread_weight, each individual's rate is drawn towards the family's by the weight the
+    // individuals' spread gives (see individual_error_weight.h), not by 50 scores: for the printed
+    // distances, so that in a family scored alike the individuals who happen to carry many
+    // crossovers do not take some of them as wrong scores. The search keeps 50 scores: a weight
+    // that moves with every map it tries leads it astray.
+    bool spread_weight = false;
     // per individual: bit c set when pairing configuration c was not negligible at the end of the
     // fit (empty: all matter); the likelihoods worked out from a fit skip the others
     std::vector<unsigned> active;
@@ -101,11 +107,11 @@ expectation expectation_step(const group_markers& markers, const std::vector<dou
 
 // EM from the values in fit (accelerated by squared extrapolation; every accepted step raises
 // the likelihood) until no r changes by more than 1e-5 or max_steps E-steps are used. Each
-// individual has its own error rate, drawn towards the family's mean by the weight the
-// individuals' spread gives (at least 50 scores; see individual_error_weight.h), so that a few
-// badly scored individuals are not read as many crossovers; with fit.marker_rates each marker's
-// rate is drawn towards the markers' mean by 50 scores, so that the wrong calls of a badly
-// called marker are not read as crossovers on both sides of it. With fixed_error
+// individual has its own error rate, drawn towards the family's mean by 50 scores' weight (with
+// fit.spread_weight, by the weight the individuals' spread gives), so that a few badly scored
+// individuals are not read as many crossovers; with fit.marker_rates each marker's rate is drawn
+// towards the markers' mean by 50 scores, so that the wrong calls of a badly called marker are
+// not read as crossovers on both sides of it. With fixed_error
 // every individual keeps error_rate and every marker its rate. With flat_gain > 0 the fit also
 // stops once two cycles of steps in a row raised the log10 likelihood by less than flat_gain:
 // enough to compare two maps, not to print one. Fills every member of fit.

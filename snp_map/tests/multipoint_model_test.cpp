@@ -242,6 +242,7 @@ TEST(MultipointModel, IndividualsScoredAlikeShareTheFamilysRate) {
     // 1.25 / 70 and the rest 0.25 / 70, reading those individuals' crossovers as wrong scores).
     const group_markers g = unbroken_simplex_markers([](int m, int i) { return i % 10 == 3 && m == i / 10 + 5; });
     multipoint_fit fit;
+    fit.spread_weight = true;
     fit.r.assign(20, 0.01);
     fit_multipoint(g, fit, false, 400);
     for (int i = 0; i < 100; ++i) EXPECT_NEAR(fit.individual_error[i], 0.005, 2e-4) << i;
