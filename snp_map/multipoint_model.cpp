@@ -607,13 +607,15 @@ std::vector<double> em_update(const group_markers& g, const std::vector<double>&
                                                                   error_prior_scores, most_error_prior_scores)
                                         : error_prior_scores;
     for (int i = 0; i < N; ++i)
-        next[M - 1 + i] = fixed_error ? error[i] : drawn_rate(x.individual_errors[i], x.individual_scored[i], mean, weight);
+        next[M - 1 + i] =
+            fixed_error ? error[i] : drawn_rate(x.individual_errors[i], x.individual_scored[i], mean, weight);
     if (with_markers) {
         double marker_errors = 0.0;
         for (int m = 0; m < M; ++m) marker_errors += x.marker_errors[m];
         const double marker_mean = scored > 0 ? marker_errors / scored : 0.0;
         for (int m = 0; m < M; ++m)
-            next[M - 1 + N + m] = fixed_error ? marker_rate[m] : drawn_rate(x.marker_errors[m], x.scored[m], marker_mean, error_prior_scores);
+            next[M - 1 + N + m] = fixed_error ? marker_rate[m]
+                                              : drawn_rate(x.marker_errors[m], x.scored[m], marker_mean, error_prior_scores);
     }
     if (with_change)
         next[at_change] = x.change_chances > 0.0
@@ -787,7 +789,8 @@ void phase_likelihoods(const group_markers& g, const multipoint_fit& fit, int pa
                 const std::size_t K = candidates[m].size();
                 if (!counted(in, m, obs)) continue;   // a missing score says nothing about the phase
                 double of_dosage[5];
-                score_given_dosage(in, m, obs, either_error(error_of(fit, i), marker_rate_at(marker_rates_of(fit), m)), of_dosage);
+                const double rate = either_error(error_of(fit, i), marker_rate_at(marker_rates_of(fit), m));
+                score_given_dosage(in, m, obs, rate, of_dosage);
                 ratio.assign(K, 0.0);
                 for (int c = 0; c < C; ++c) {
                     if (weight[c] < negligible_weight) continue;

@@ -111,10 +111,10 @@ expectation expectation_step(const group_markers& markers, const std::vector<dou
 // fit.spread_weight, by the weight the individuals' spread gives), so that a few badly scored
 // individuals are not read as many crossovers; with fit.marker_rates each marker's rate is drawn
 // towards the markers' mean by 50 scores, so that the wrong calls of a badly called marker are
-// not read as crossovers on both sides of it. With fixed_error
-// every individual keeps error_rate and every marker its rate. With flat_gain > 0 the fit also
-// stops once two cycles of steps in a row raised the log10 likelihood by less than flat_gain:
-// enough to compare two maps, not to print one. Fills every member of fit.
+// not read as crossovers on both sides of it. With fixed_error every individual keeps error_rate
+// and every marker its rate. With flat_gain > 0 the fit also stops once two cycles of steps in a
+// row raised the log10 likelihood by less than flat_gain: enough to compare two maps, not to print
+// one. Fills every member of fit.
 void fit_multipoint(const group_markers& markers, multipoint_fit& fit, bool fixed_error = false, int max_steps = 200,
                     double flat_gain = 0.0);
 

@@ -5,8 +5,6 @@
 // crossover expected between them): markers that share their pattern of scores leave together
 // and may move together, where one of them taken out alone is held in place by the others; and
 // one taken out alone is placed against its own neighbours, which a run taken out whole lacks.
-#include <algorithm>
-
 #include "map_moves.h"
 
 void reinsert_every_marker(working_map& map, const search_settings& s) {
@@ -18,9 +16,13 @@ void reinsert_every_marker(working_map& map, const search_settings& s) {
         const double before = map.fit.log10_likelihood;
         for (int b = 0; b < how.batches; ++b) {
             const int M = static_cast<int>(map.order.size());
-            const std::vector<int> run = runs_at_one_place(map, s.one_place_crossovers);
             std::vector<char> out(static_cast<std::size_t>(M), 0);
-            for (int k = 0; k < M; ++k) out[k] = (by_runs ? run[k] : k) % how.batches == b;
+            if (by_runs) {
+                const std::vector<int> run = runs_at_one_place(map, s.one_place_crossovers);
+                for (int k = 0; k < M; ++k) out[k] = run[k] % how.batches == b;
+            } else {
+                for (int k = b; k < M; k += how.batches) out[k] = 1;
+            }
             const working_map kept = map;
             const int n = reinsert_markers(map, out, how.put_back, s);
             if (map.fit.log10_likelihood < kept.fit.log10_likelihood) map = kept;

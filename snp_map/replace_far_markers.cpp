@@ -11,7 +11,8 @@ void replace_far_markers(working_map& map, const search_settings& s, bool only_i
     if (M < how.min_markers) return;
     const std::vector<double> cm = interval_cm(map.fit);
     const std::vector<int> run = runs_at_one_place(map, s.one_place_crossovers);
-    // wide against the intervals between runs: those within a run are next to nothing
+    // wide against the intervals between runs (those within a run are next to nothing), listed as
+    // cm is, from slot 1
     std::vector<double> between = {0.0};
     for (int k = 1; k < M; ++k)
         if (run[k] != run[k - 1]) between.push_back(cm[k]);

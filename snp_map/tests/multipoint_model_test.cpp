@@ -213,7 +213,8 @@ TEST(MultipointModel, WrongCallsLandMostlyOneDosageOff) {
         {0b01110, 4, 3, 0.95}, {0b01110, 4, 1, 0.025},   // a dosage only double reduction gives
     };
     for (const call& c : calls)
-        EXPECT_NEAR(wrong_score_share(c.mask, c.seen, c.carried), c.share, 1e-15) << c.mask << " " << c.carried << " " << c.seen;
+        EXPECT_NEAR(wrong_score_share(c.mask, c.seen, c.carried), c.share, 1e-15)
+            << c.mask << " " << c.carried << " " << c.seen;
 }
 
 TEST(MultipointModel, WeightOfTheFamilysRateFromTheIndividualsSpread) {
