@@ -92,9 +92,15 @@ const parent_part_tables& parent_parts_table() {
     return t;
 }
 
-void parent_interval_tables(double r, double change, parent_interval& t) {
+void parent_interval_tables(double r, double change_anywhere, parent_interval& t) {
     const parent_part_tables& parts = parent_parts_table();
     t = parent_interval{};
+    t.still = !(r > 0.0);
+    if (t.still) {
+        for (int i = 0; i < P; ++i) t.move[i][i] = 1.0;
+        return;
+    }
+    const double change = interval_change(r, change_anywhere);
     const double stay = 1.0 - r;
     for (int i = 0; i < P; ++i) {
         const int u = parts.homologue[i][0], v = parts.homologue[i][1];
@@ -210,6 +216,8 @@ double double_reduction_passes(int count, const double* e, const parent_interval
         if (m == 0) {
             for (int i = 0; i < P; ++i)
                 for (int j = 0; j < P; ++j) cur[i * P + j] = prior[i] * prior[j];
+        } else if (interval[m].still) {
+            std::copy(cur - X, cur, cur);
         } else {
             // alpha[m] = table^T alpha[m-1] table: parent 2's part (the columns, turned into rows)
             // first, then parent 1's
@@ -234,6 +242,10 @@ double double_reduction_passes(int count, const double* e, const parent_interval
         const double inverse = 1.0 / scale[m];
         double y[X];
         for (int x = 0; x < X; ++x) y[x] = em[x] * after[x] * inverse;
+        if (interval[m].still) {
+            std::copy(y, y + X, beta + static_cast<std::size_t>(m - 1) * X);
+            continue;
+        }
         double* u = applied + static_cast<std::size_t>(m) * X;
         backward_rows(interval[m].move, y, moved);
         transpose(moved, u);

@@ -32,6 +32,7 @@
 // they are, and double reduction comes only where a quadrivalent could make it.
 #pragma once
 #include "hidden_markov_model.h"
+#include "pairing_change_chain.h"
 
 inline constexpr int parent_parts = 22;
 inline constexpr int bivalent_parts = 12;      // parts 0-11
@@ -55,7 +56,9 @@ struct parent_interval {
     double crossings[parent_parts][parent_parts];
     double changes[parent_parts][parent_parts];
     double chances[parent_parts][parent_parts];
+    bool still;   // r = 0 (markers at one place): no crossover and no change, every part stays
 };
+// The chance of a change over the interval is interval_change(r, change).
 void parent_interval_tables(double r, double change, parent_interval& t);
 
 // The chance of each part at the first marker: paired gametes `paired` / 6 each, double-reduced
@@ -66,15 +69,17 @@ void parent_start(double paired, double reduced, double* part);
 // and the scales (count values); returns the natural log likelihood. Kept for the counts: the
 // forward values of marker m-1 carried through parent 2's table only (carried, row m), and
 // parent 1's table applied to the emission x backward values of marker m divided by its scale,
-// transposed (applied, row m: applied[j2][i1]); both count x 484, row 0 unused. interval[m] is the table of the interval
-// before marker m (interval[0] unused); start: 22 values (parent_start). e: count x 484 emissions.
+// transposed (applied, row m: applied[j2][i1]); both count x 484, row 0 unused, and the rows of
+// a still interval not written (it has nothing to count). interval[m] is the table of the
+// interval before marker m (interval[0] unused); start: 22 values (parent_start). e: count x 484
+// emissions.
 double double_reduction_passes(int count, const double* e, const parent_interval* interval, const double* start,
                                double* alpha, double* beta, double* carried, double* applied, double* scale);
 
 // What EM counts over the interval before marker m+1 (m >= 0), both parents together, given the
 // passes' values (alpha_m: alpha row m; carried_next, applied_next: rows m+1) and the total
 // sum_X alpha[m][X] beta[m][X] (> 0): expected crossovers, changes of pairing and moves that could
-// change it.
+// change it. Not for a still interval: its counts are all 0.
 struct interval_counts {
     double crossings = 0.0, changes = 0.0, chances = 0.0;
 };

@@ -73,11 +73,12 @@ double pairing_change_passes(int count, const double* e, const double* r, double
             std::copy(cur - CS, cur, sw);
             for (int c = 0; c < C; ++c) hmm_transition(sw + c * S, r[m]);
             double first[CS];
-            change_first_parent(sw, first, change, t);
-            const double keep = 1.0 - change;
+            const double here = interval_change(r[m], change);
+            change_first_parent(sw, first, here, t);
+            const double keep = 1.0 - here;
             for (int x = 0; x < CS; x += lanes)
                 for (int j = 0; j < lanes; ++j) {
-                    const double v = (keep * first[x + j] + change * first[t.partner[1][x + j]]) * em[x + j];
+                    const double v = (keep * first[x + j] + here * first[t.partner[1][x + j]]) * em[x + j];
                     cur[x + j] = v;
                     part[j] += v;
                 }
@@ -95,11 +96,12 @@ double pairing_change_passes(int count, const double* e, const double* r, double
         const double* after = b + static_cast<std::size_t>(m) * CS;
         const double* em = e + static_cast<std::size_t>(m) * CS;
         double* cur = b + static_cast<std::size_t>(m - 1) * CS;
-        const double inverse = 1.0 / scale[m], keep = 1.0 - change;
+        const double here = interval_change(r[m], change);
+        const double inverse = 1.0 / scale[m], keep = 1.0 - here;
         double y[CS], first[CS];
         for (int x = 0; x < CS; ++x) y[x] = em[x] * after[x] * inverse;
-        change_first_parent(y, first, change, t);
-        for (int x = 0; x < CS; ++x) cur[x] = keep * first[x] + change * first[t.partner[1][x]];
+        change_first_parent(y, first, here, t);
+        for (int x = 0; x < CS; ++x) cur[x] = keep * first[x] + here * first[t.partner[1][x]];
         for (int c = 0; c < C; ++c) hmm_transition(cur + c * S, r[m]);
     }
     return log_l;

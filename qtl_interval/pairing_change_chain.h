@@ -8,6 +8,11 @@
 #pragma once
 #include "hidden_markov_model.h"
 
+// The chance of a change over an interval of fraction r: none where r is 0 (markers at one place:
+// a homologue changes partners somewhere along the chromosome, never between two markers that no
+// crossover parts), `change` elsewhere.
+inline double interval_change(double r, double change) { return r > 0.0 ? change : 0.0; }
+
 inline constexpr int chain_states = pairing_configuration_count * hmm_states;
 
 // partner[p][x]: state x with parent p's pairing changed and its gamete kept; both[x]: with both
@@ -31,7 +36,8 @@ inline double lane_total(const double* part) {
 // the forward values of marker m-1 after the switches of the interval before m, before the changes
 // (switched, count x 144; row 0 unused), and the scales (count values); returns the natural log
 // likelihood. Every configuration starts with chance 1/9, every state within it 1/16.
-// e: count x 144 emissions; r: count values (r[m] before marker m).
+// e: count x 144 emissions; r: count values (r[m] before marker m). The chance of a change over
+// the interval before m is interval_change(r[m], change).
 double pairing_change_passes(int count, const double* e, const double* r, double change, double* alpha,
                              double* beta, double* switched, double* scale);
 

@@ -41,7 +41,7 @@ std::string usage_text() {
     "  --one-group        map the whole file as one linkage group, even when STEM.SNPchi exists\n"
     "  --min-markers N    smallest group that is mapped (default " + std::to_string(defaults.min_group_markers) + ")\n"
     "  --double-reduction print distances from a model in which a gamete may carry two copies of\n"
-    "                     one homologue where a quadrivalent could make it (about twice as slow;\n"
+    "                     one homologue where a quadrivalent could make it (about a fifth slower;\n"
     "                     still being tested: ends weakly attached may drift out)\n"
     "  --both-orders      after the first attempt, order each group's kept markers afresh as well,\n"
     "                     search both orders and keep the more likely map (about 60% slower; mends\n"

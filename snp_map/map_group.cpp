@@ -17,6 +17,19 @@
 
 namespace {
 
+// The markers of g with the scores of `individuals` alone, in that order.
+group_markers only_individuals(const group_markers& g, const std::vector<int>& individuals) {
+    group_markers out;
+    out.count = g.count;
+    out.individual_count = static_cast<int>(individuals.size());
+    out.phase = g.phase;
+    out.score.reserve(static_cast<std::size_t>(g.count) * individuals.size());
+    const std::size_t n = static_cast<std::size_t>(g.individual_count);
+    for (std::size_t m = 0; m < static_cast<std::size_t>(g.count); ++m)
+        for (int i : individuals) out.score.push_back(g.score[m * n + static_cast<std::size_t>(i)]);
+    return out;
+}
+
 // The individuals of `left_out` whose scores the finished map (fitted without them) reads as
 // well as the family's: a map still rough when they were judged may have made crossovers of a
 // sound individual look like wrong scores. Their error rates are estimated under the map as it
@@ -32,14 +45,21 @@ std::vector<int> sound_after_all(const group_markers& full, const multipoint_fit
     std::vector<double> switches = fit.individual_switches;
     const reduction_rates judged_rates{settings.judged_paired_start, settings.judged_reduced_start};
     const bool reduced = settings.double_reduction;
+    // an individual's expectations depend on its own scores alone: only those left out are worked out
+    const group_markers judged_scores = only_individuals(full, left_out);
+    const std::size_t n = left_out.size();
+    std::vector<double> judged_rate(n);
+    for (std::size_t k = 0; k < n; ++k) judged_rate[k] = rate[left_out[k]];
     for (int step = 0; step < settings.rejudge_steps; ++step) {
-        const expectation x = reduced ? expectation_step(full, fit.r, rate, nullptr, marker_rates_of(fit), nullptr,
+        const expectation x = reduced ? expectation_step(judged_scores, fit.r, judged_rate, nullptr, marker_rates_of(fit), nullptr,
                                                          settings.judged_pairing_change, &judged_rates)
-                                      : expectation_step(full, fit.r, rate, nullptr, marker_rates_of(fit));
-        for (int i : left_out) {
-            rate[i] = std::clamp(x.individual_errors[i] / std::max(1.0, x.individual_scored[i]), settings.min_rejudged_error,
-                                 settings.max_rejudged_error);
-            if (static_cast<std::size_t>(i) < switches.size()) switches[i] = x.individual_switches[i];
+                                      : expectation_step(judged_scores, fit.r, judged_rate, nullptr, marker_rates_of(fit));
+        for (std::size_t k = 0; k < n; ++k) {
+            const int i = left_out[k];
+            judged_rate[k] = std::clamp(x.individual_errors[k] / std::max(1.0, x.individual_scored[k]),
+                                        settings.min_rejudged_error, settings.max_rejudged_error);
+            rate[i] = judged_rate[k];
+            if (static_cast<std::size_t>(i) < switches.size()) switches[i] = x.individual_switches[k];
         }
     }
     multipoint_fit judged = fit;

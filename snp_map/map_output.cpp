@@ -109,14 +109,15 @@ void write_report_group(out_file* out, const marker_scores& data, const group_ma
     std::snprintf(b, sizeof b, "  scoring-error rate %.4f, %d EM steps; map file %s", g.printed.error_rate, g.printed.iterations,
                   map_file.c_str());
     line(out, b);
-    // per parent along the whole map: the chance per interval times the intervals; and the length
-    // the map would have if every pairing were held fixed along it
+    // per parent along the whole map: the chance per interval times the intervals that hold markers
+    // apart (none changes between markers at one place); and the length the map would have if every
+    // pairing were held fixed along it
     double fixed_length = 0.0;
     for (std::size_t k = 1; k < g.fit.r.size(); ++k) fixed_length += haldane_cm(g.fit.r[k]);
     std::snprintf(b, sizeof b,
                   "  changes of pairing %.5f per parent and interval, %.2f per parent along the map (length with the "
                   "pairing fixed: %.2f cM)",
-                  g.printed.pairing_change, g.printed.pairing_change * static_cast<double>(g.model.count > 1 ? g.model.count - 1 : 0),
+                  g.printed.pairing_change, g.printed.pairing_change * static_cast<double>(changing_intervals(g.printed.r)),
                   fixed_length);
     line(out, b);
     if (g.printed.double_reduction) {

@@ -251,6 +251,20 @@ unsigned active_of(const multipoint_fit& fit, int i) {
 constexpr int CS = chain_states;
 constexpr int lanes = chain_lanes;
 
+// Below this fraction (0.001 cM, far below one crossover in the largest families) the chains with
+// changes of pairing take an interval as markers at one place: r 0, with no crossover and no
+// change of pairing between them. A homologue changes partners somewhere along the chromosome,
+// never between markers that no crossover parts; and the passes step over such intervals, which
+// are most of a dense map's.
+constexpr double one_place_r = 1e-5;
+
+// r (count values) with the intervals below one_place_r at 0.
+std::vector<double> at_places(std::vector<double> r) {
+    for (double& v : r)
+        if (v < one_place_r) v = 0.0;
+    return r;
+}
+
 // Scaled forward and backward values of the coupled chain for individual i (in w); returns the
 // natural log likelihood.
 double coupled_passes(const group_markers& g, const marker_inputs& in, int i, const std::vector<double>& r,
@@ -295,7 +309,7 @@ double coupled_expectations(const group_markers& g, const marker_inputs& in, int
         // next interval read as in the fixed model, summed over the configurations
         if (m + 1 < M) sw[m + 1] += expected_switches(all, across, r[m + 1]);
         if (scored) er[m] += all > 0.0 ? wrong / all : 0.0;
-        if (m + 1 < M && change > 0.0 && all > 0.0)
+        if (m + 1 < M && interval_change(r[m + 1], change) > 0.0 && all > 0.0)
             changes += expected_pairing_changes(w.switched.data() + static_cast<std::size_t>(m + 1) * CS,
                                                 e + static_cast<std::size_t>(m + 1) * CS,
                                                 b + static_cast<std::size_t>(m + 1) * CS, w.scale[m + 1], change, all);
@@ -377,26 +391,23 @@ void reduction_expectations(const group_markers& g, const marker_inputs& in, con
         const int obs = g.score[static_cast<std::size_t>(m) * N + i];
         const bool scored = counted(in, m, obs);
         const int* d = &dosage[at];
-        double all = 0.0, wrong = 0.0;
+        double all = 0.0, wrong = 0.0, reduced = 0.0;
         for (int x = 0; x < RS; ++x) {
             const double p = am[x] * bm[x];
             all += p;
             wrong += scored && d[x] != obs ? p : 0.0;
+            reduced += p * kinds.reduced[x];
         }
         if (!(all > 0.0)) continue;
         if (scored) er[m] += wrong / all;
-        double paired = 0.0, reduced = 0.0;
-        for (int x = 0; x < RS; ++x) {
-            const double p = am[x] * bm[x];
-            paired += p * kinds.paired[x];
-            reduced += p * kinds.reduced[x];
-        }
         if (m == 0) {
+            double paired = 0.0;
+            for (int x = 0; x < RS; ++x) paired += am[x] * bm[x] * kinds.paired[x];
             starts[0] = paired / all;
             starts[1] = reduced / all;
         }
         starts[2] += reduced / all;
-        if (m + 1 < M) {
+        if (m + 1 < M && !interval[m + 1].still) {
             const std::size_t next = at + RS;
             const interval_counts c = double_reduction_counts(am, w.carried.data() + next, w.applied.data() + next,
                                                               w.emission.data() + next, w.beta.data() + next,
@@ -410,6 +421,12 @@ void reduction_expectations(const group_markers& g, const marker_inputs& in, con
 
 }  // namespace
 
+int changing_intervals(const std::vector<double>& r) {
+    int n = 0;
+    for (std::size_t m = 1; m < r.size(); ++m) n += r[m] >= one_place_r ? 1 : 0;
+    return n;
+}
+
 double mean_marker_rate(const multipoint_fit& fit) {
     double sum = 0.0;
     for (double v : fit.marker_rate) sum += v;
@@ -420,13 +437,16 @@ expectation expectation_step(const group_markers& g, const std::vector<double>& 
     return expectation_step(g, r, std::vector<double>(static_cast<std::size_t>(g.individual_count), error_rate));
 }
 
-expectation expectation_step(const group_markers& g, const std::vector<double>& r,
+expectation expectation_step(const group_markers& g, const std::vector<double>& r_given,
                              const std::vector<double>& individual_error, const std::vector<unsigned>* active,
                              const double* marker_rate, const std::vector<unsigned>* first, double pairing_change,
                              const reduction_rates* reduced) {
     const int M = g.count, N = g.individual_count;
     const marker_inputs in = model_inputs(g);
     const bool coupled = pairing_change > 0.0 && !reduced;
+    // the chains with changes of pairing take markers at one place as such
+    const std::vector<double> r_of_chain = coupled || reduced ? at_places(r_given) : std::vector<double>{};
+    const std::vector<double>& r = coupled || reduced ? r_of_chain : r_given;
     std::vector<int> reduced_dosage;
     std::vector<parent_interval> interval;
     double start[parent_parts] = {};
@@ -523,6 +543,8 @@ expectation expectation_step(const group_markers& g, const std::vector<double>& 
             x.individual_switches[i] += switches[static_cast<std::size_t>(i) * M + m];
             if (counted(in, m, g.score[static_cast<std::size_t>(m) * N + i])) x.individual_scored[i] += 1.0;
         }
+    // the intervals a pairing can change over: those that hold markers apart
+    const int changing = changing_intervals(r);
     double total = 0.0;
     for (int i = 0; i < N; ++i) {
         total += log_l[i];
@@ -537,7 +559,7 @@ expectation expectation_step(const group_markers& g, const std::vector<double>& 
             continue;
         }
         x.pairing_changes += changes[i];
-        x.change_chances += counts[i] ? 2.0 * (M - 1) : 0.0;
+        x.change_chances += counts[i] ? 2.0 * changing : 0.0;
     }
     x.log10_likelihood = total / ln10;
     x.likely_configurations = std::move(likely);

@@ -56,6 +56,11 @@ struct multipoint_fit {
     int iterations = 0;                  // EM steps taken
 };
 
+// The intervals of r (count values, r[0] unused) over which a pairing can change: the chains with
+// changes of pairing take an interval below 0.001 cM as markers at one place, with no crossover and
+// no change of pairing between them.
+int changing_intervals(const std::vector<double>& r);
+
 // The error rate the model uses for individual i.
 inline double error_of(const multipoint_fit& fit, int i) {
     return fit.individual_error.empty() ? fit.error_rate : fit.individual_error[static_cast<std::size_t>(i)];

@@ -109,7 +109,9 @@ TEST(DoubleReduction, IntervalTablesAreTheChain) {
         for (const double c : {0.0, 0.05}) {
             parent_interval t;
             parent_interval_tables(r, c, t);
-            const reference_table ref = reference(r, c);
+            // at r = 0 the markers are at one place: no crossover and no change of pairing
+            const reference_table ref = reference(r, r > 0.0 ? c : 0.0);
+            EXPECT_EQ(t.still, r == 0.0);
             for (int i = 0; i < P; ++i) {
                 double row = 0.0;
                 for (int j = 0; j < P; ++j) {
@@ -123,12 +125,14 @@ TEST(DoubleReduction, IntervalTablesAreTheChain) {
         }
 }
 
-TEST(DoubleReduction, ExpectationAgainstEveryPath) {
-    // Three markers, two individuals, both parents in the 22 parts: every path of the 484 states,
-    // with the reference table, its start and the scoring-error term, against the E-step.
+namespace {
+
+// Three markers, two individuals, both parents in the 22 parts: every path of the 484 states,
+// with the reference tables t1 and t2 of the two intervals, the start and the scoring-error term,
+// against the E-step at fractions r and chance of a change c.
+void expect_every_path(const std::vector<double>& r, double c, const reference_table& t1, const reference_table& t2) {
     constexpr int M = 3, n = 2;
-    const double c = 0.06, e = 0.03, paired = 0.1, reduced = 0.05;
-    const std::vector<double> r = {0.0, 0.1, 0.25};
+    const double e = 0.03, paired = 0.1, reduced = 0.05;
     group_markers g;
     g.count = M;
     g.individual_count = n;
@@ -137,7 +141,6 @@ TEST(DoubleReduction, ExpectationAgainstEveryPath) {
     double start[P];
     for (int i = 0; i < P; ++i)
         start[i] = i < bivalent_parts ? (1 - paired - reduced) / 12 : i < first_reduced_part ? paired / 6 : reduced / 4;
-    const reference_table t1 = reference(r[1], c), t2 = reference(r[2], c);
     double L_total = 0.0, cross[M] = {}, changes = 0.0, reduced_at_start = 0.0;
     for (int i = 0; i < n; ++i) {
         std::vector<double> em(static_cast<std::size_t>(M) * X);
@@ -196,6 +199,24 @@ TEST(DoubleReduction, ExpectationAgainstEveryPath) {
     EXPECT_NEAR(x.pairing_changes, changes, 1e-10);
     EXPECT_NEAR(x.reduced_starts, reduced_at_start, 1e-10);
     EXPECT_EQ(x.start_chances, 2.0 * n);
+}
+
+}  // namespace
+
+TEST(DoubleReduction, ExpectationAgainstEveryPath) {
+    const double c = 0.06;
+    expect_every_path({0.0, 0.1, 0.25}, c, reference(0.1, c), reference(0.25, c));
+}
+
+TEST(DoubleReduction, MarkersAtOnePlaceNeitherCrossNorChangePairing) {
+    // Below 0.001 cM the first interval holds its markers at one place: every part stays as it is
+    // there, and the chance of a change goes to the interval with length alone.
+    const double c = 0.06;
+    for (const double at_one_place : {0.0, 1e-6, 9e-6}) {
+        SCOPED_TRACE(at_one_place);
+        expect_every_path({0.0, at_one_place, 0.25}, c, reference(0.0, 0.0), reference(0.25, c));
+    }
+    expect_every_path({0.0, 2e-5, 0.25}, c, reference(2e-5, c), reference(0.25, c));
 }
 
 TEST(DoubleReduction, WithoutItsNewGametesTheChainIsTheFixedPairing) {

@@ -476,16 +476,15 @@ TEST(MultipointModel, AnIndividualWithoutScoresAddsOnlyThePriorSwitches) {
     for (std::size_t ab = 0; ab < relabel[0].size(); ab += 25) EXPECT_NEAR(relabel_more[0][ab], relabel[0][ab], 1e-9) << ab;
 }
 
-TEST(MultipointModel, PairingChangesAgainstEveryPath) {
-    // Three markers, a few individuals; the chain of 9 x 16 states written out as matrices: the
-    // switches of the bivalents (r^k (1-r)^(4-k) from the switch table), then each parent's pairing
-    // change (chance rho: the state of another pairing of that parent with the same genotype, the
-    // other parent's pairing and gamete kept). Likelihood, expected switches and expected changes
-    // summed over every path against the E-step.
+namespace {
+
+// The pairing-change chain's E-step at fractions r_given and chance rho against every path of a
+// small family, where the paths take fractions r and chance rho_at[m] over the interval before m.
+void expect_every_path(const std::vector<double>& r_given, const std::vector<double>& r, const double rho_at[3],
+                       int intervals_with_length) {
     const configuration_tables& conf = pairing_configurations();
     constexpr int X = 144, M = 3, n = 4;
-    const double rho = 0.07, e = 0.04;
-    const std::vector<double> r = {0.0, 0.12, 0.3};
+    const double e = 0.04;
     group_markers g;
     g.count = M;
     g.individual_count = n;
@@ -513,7 +512,7 @@ TEST(MultipointModel, PairingChangesAgainstEveryPath) {
         }
         ASSERT_EQ(moves[u].size(), 4u) << u;   // none, either parent's, both
     }
-    auto chance = [&](int changes) { return std::pow(rho, changes) * std::pow(1 - rho, 2 - changes); };
+    auto chance = [&](int changes, double rho) { return std::pow(rho, changes) * std::pow(1 - rho, 2 - changes); };
     auto switch_chance = [&](int x, int u, double rr) {
         const int k = conf.switches[x / 16][x % 16][u % 16];
         return std::pow(rr, k) * std::pow(1 - rr, 4 - k);
@@ -533,11 +532,11 @@ TEST(MultipointModel, PairingChangesAgainstEveryPath) {
             for (int u1 = x0 / 16 * 16; u1 < x0 / 16 * 16 + 16; ++u1)
                 for (const move& a : moves[u1]) {
                     const int x1 = a.to, k1 = conf.switches[x0 / 16][x0 % 16][u1 % 16];
-                    const double f1 = em[x0] / X * switch_chance(x0, u1, r[1]) * chance(a.changes) * em[X + x1];
+                    const double f1 = em[x0] / X * switch_chance(x0, u1, r[1]) * chance(a.changes, rho_at[1]) * em[X + x1];
                     for (int u2 = x1 / 16 * 16; u2 < x1 / 16 * 16 + 16; ++u2)
                         for (const move& b : moves[u2]) {
                             const int k2 = conf.switches[x1 / 16][x1 % 16][u2 % 16];
-                            const double p = f1 * switch_chance(x1, u2, r[2]) * chance(b.changes) * em[2 * X + b.to];
+                            const double p = f1 * switch_chance(x1, u2, r[2]) * chance(b.changes, rho_at[2]) * em[2 * X + b.to];
                             L += p;
                             s1 += p * k1;
                             s2 += p * k2;
@@ -549,12 +548,34 @@ TEST(MultipointModel, PairingChangesAgainstEveryPath) {
         sw[2] += s2 / L;
         ch += c / L;
     }
-    const expectation x = expectation_step(g, r, std::vector<double>(n, e), nullptr, nullptr, nullptr, rho);
+    const expectation x = expectation_step(g, r_given, std::vector<double>(n, e), nullptr, nullptr, nullptr, rho_at[2]);
     EXPECT_NEAR(x.log10_likelihood, L_total, 1e-10);
     EXPECT_NEAR(x.switches[1], sw[1], 1e-10);
     EXPECT_NEAR(x.switches[2], sw[2], 1e-10);
     EXPECT_NEAR(x.pairing_changes, ch, 1e-10);
-    EXPECT_EQ(x.change_chances, 2.0 * (M - 1) * n);   // two parents, every interval, every individual
+    EXPECT_EQ(x.change_chances, 2.0 * intervals_with_length * n);   // two parents, every individual
+}
+
+}  // namespace
+
+TEST(MultipointModel, PairingChangesAgainstEveryPath) {
+    // Three markers, a few individuals; the chain of 9 x 16 states written out as matrices: the
+    // switches of the bivalents (r^k (1-r)^(4-k) from the switch table), then each parent's pairing
+    // change (chance rho: the state of another pairing of that parent with the same genotype, the
+    // other parent's pairing and gamete kept). Likelihood, expected switches and expected changes
+    // summed over every path against the E-step.
+    const double rho[3] = {0.0, 0.07, 0.07};
+    expect_every_path({0.0, 0.12, 0.3}, {0.0, 0.12, 0.3}, rho, 2);
+}
+
+TEST(MultipointModel, MarkersAtOnePlaceNeitherSwitchNorChangePairing) {
+    // Below 0.001 cM an interval holds its markers at one place: no switch and no change of pairing
+    // there, the chance of a change going to the interval with length alone.
+    const double rho[3] = {0.0, 0.0, 0.07};
+    for (const double at_one_place : {0.0, 1e-6, 9e-6}) {
+        SCOPED_TRACE(at_one_place);
+        expect_every_path({0.0, at_one_place, 0.3}, {0.0, 0.0, 0.3}, rho, 1);
+    }
 }
 
 namespace {
