@@ -412,15 +412,26 @@ group_map map_group(const marker_scores& data, int group, const std::vector<int>
         if (!trim_loose_ends()) return give_up(status_group_too_small);
     }
 
-    // end markers held much farther out than their pairs allow leave the map
-    std::vector<int> table_index;
-    for (int m : map.order) table_index.push_back(table_number[m]);
-    if (!leave_map(weakly_attached_ends(map, table, table_index, s.weak_end), status_weak_end))
-        return give_up(status_group_too_small);
+    // end markers held much farther out than their pairs allow leave the map: judged at the
+    // search's distances, then at the printed ones, which may hold an end marker farther out
+    auto weak_ends_at = [&](const multipoint_fit& fit) {
+        std::vector<int> table_index;
+        for (int m : map.order) table_index.push_back(table_number[m]);
+        working_map at_fit = map;
+        at_fit.fit = fit;
+        return weakly_attached_ends(at_fit, table, table_index, s.weak_end);
+    };
+    if (!leave_map(weak_ends_at(map.fit), status_weak_end)) return give_up(status_group_too_small);
+    group_markers model = model_input(map);
+    multipoint_fit printed = with_pairing_changes(model, map.fit, settings);
+    const std::vector<int> weak_as_printed = weak_ends_at(printed);
+    if (!weak_as_printed.empty()) {
+        if (!leave_map(weak_as_printed, status_weak_end)) return give_up(status_group_too_small);
+        model = model_input(map);
+        printed = with_pairing_changes(model, map.fit, settings);
+    }
 
     // a fit that went wrong numerically never reaches a file: the group is reported unmapped
-    const group_markers model = model_input(map);
-    const multipoint_fit printed = with_pairing_changes(model, map.fit, settings);
     if (!finite_fit(map.fit) || !finite_fit(printed)) return give_up(status_no_information);
 
     // canonical homologue numbers, positions, and the copies placed with their markers
