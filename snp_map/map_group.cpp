@@ -142,7 +142,8 @@ multipoint_fit with_pairing_changes(const group_markers& model, multipoint_fit s
     start.pairing_changes = true;
     start.double_reduction = settings.double_reduction;
     start.spread_weight = true;
-    fit_multipoint(model, start, false, settings.printed_fit_steps, settings.printed_fit_gain);
+    fit_multipoint(model, start, false, settings.printed_fit_steps,
+                   settings.double_reduction ? settings.reduced_fit_gain : settings.printed_fit_gain);
     return start;
 }
 

@@ -184,6 +184,10 @@ struct map_settings {
     // mostly move the individuals' error rates a little.
     int printed_fit_steps = 200;
     double printed_fit_gain = 0.02;
+    // With double reduction the fit stops at a gain of reduced_fit_gain: its steps cost about four
+    // times as much, and after the length has settled (to within 1% on the real family's
+    // groups) they move the chances of paired and double-reduced gametes a little.
+    double reduced_fit_gain = 0.1;
     // With double_reduction (--double-reduction) the printed fit lets gametes be double reduced
     // (see multipoint_fit::double_reduction), and the individuals left out are judged again
     // under that model at these rates.
