@@ -92,15 +92,15 @@ const parent_part_tables& parent_parts_table() {
     return t;
 }
 
-void parent_interval_tables(double r, double change_anywhere, parent_interval& t) {
+void parent_interval_tables(double r, double change, parent_interval& t) {
     const parent_part_tables& parts = parent_parts_table();
     t = parent_interval{};
+    // r 0: markers at one place, with no crossover and no change (see interval_change)
     t.still = !(r > 0.0);
     if (t.still) {
         for (int i = 0; i < P; ++i) t.move[i][i] = 1.0;
         return;
     }
-    const double change = interval_change(r, change_anywhere);
     const double stay = 1.0 - r;
     for (int i = 0; i < P; ++i) {
         const int u = parts.homologue[i][0], v = parts.homologue[i][1];

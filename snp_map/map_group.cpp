@@ -418,9 +418,7 @@ group_map map_group(const marker_scores& data, int group, const std::vector<int>
     auto weak_ends_at = [&](const multipoint_fit& fit) {
         std::vector<int> table_index;
         for (int m : map.order) table_index.push_back(table_number[m]);
-        working_map at_fit = map;
-        at_fit.fit = fit;
-        return weakly_attached_ends(at_fit, table, table_index, s.weak_end);
+        return weakly_attached_ends(fit, table, table_index, s.weak_end);
     };
     if (!leave_map(weak_ends_at(map.fit), status_weak_end)) return give_up(status_group_too_small);
     group_markers model = model_input(map);

@@ -63,8 +63,8 @@ std::vector<int> loose_ends(const working_map& map, const search_settings& s);
 // How much less likely (log10) a pair of recombination fraction r0 and LOD `lod` is at the fraction
 // r than at r0, read as lod / g(r0) fully informative meioses (0 when r <= r0).
 double pair_likelihood_drop(double r0, double lod, double r);
-// Markers at either end of the map (map positions, increasing), beyond a wide interval, that the
-// map puts much farther from the markers they are best linked to than their pairs allow.
-// table_index[k]: the pair-table number of the map's marker k.
-std::vector<int> weakly_attached_ends(const working_map& map, const pair_table& table, const std::vector<int>& table_index,
+// Markers at either end of a map fitted as `fit` (map positions, increasing), beyond a wide
+// interval, that the fit puts much farther from the markers they are best linked to than their
+// pairs allow. table_index[k]: the pair-table number of the map's marker k.
+std::vector<int> weakly_attached_ends(const multipoint_fit& fit, const pair_table& table, const std::vector<int>& table_index,
                                       const search_settings::weak_end_settings& how);

@@ -28,12 +28,12 @@ double pair_likelihood_drop(double r0, double lod, double r) {
     return lod / per_meiosis * (term(r0, r) + term(1.0 - r0, 1.0 - r));
 }
 
-std::vector<int> weakly_attached_ends(const working_map& map, const pair_table& table, const std::vector<int>& table_index,
+std::vector<int> weakly_attached_ends(const multipoint_fit& fit, const pair_table& table, const std::vector<int>& table_index,
                                       const search_settings::weak_end_settings& how) {
-    const int M = static_cast<int>(map.order.size());
+    const int M = static_cast<int>(fit.r.size());
     std::vector<int> weak;
     if (M < how.min_markers || static_cast<int>(table_index.size()) != M) return weak;
-    const std::vector<double> cm = interval_cm(map.fit);
+    const std::vector<double> cm = interval_cm(fit);
     std::vector<double> at(static_cast<std::size_t>(M), 0.0);   // cM along the map
     for (int k = 1; k < M; ++k) at[k] = at[k - 1] + cm[k];
     const int few = std::max(how.few, M / how.share);

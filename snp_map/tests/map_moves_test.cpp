@@ -340,11 +340,11 @@ TEST(MapMoves, EndMarkerHeldFarOutIsWeaklyAttached) {
     const known_family k = simulate(24, 120.0, 200, 5);
     const pair_table table = build_pair_table(pair_model_markers(k.data, true_order(24)));
     const working_map fitted = fitted_map(k, true_order(24), s);
-    EXPECT_TRUE(weakly_attached_ends(fitted, table, true_order(24), s.weak_end).empty());
+    EXPECT_TRUE(weakly_attached_ends(fitted.fit, table, true_order(24), s.weak_end).empty());
     for (const end_case& c : cases) {
         working_map map = fitted;
         map.fit.r[c.interval] = haldane_recombination(haldane_cm(fitted.fit.r[c.interval]) + c.extra_cm);
-        EXPECT_EQ(weakly_attached_ends(map, table, true_order(24), s.weak_end), c.weak) << c.interval << " " << c.extra_cm;
+        EXPECT_EQ(weakly_attached_ends(map.fit, table, true_order(24), s.weak_end), c.weak) << c.interval << " " << c.extra_cm;
     }
 }
 
